@@ -1,17 +1,48 @@
 #pragma once
 
+#include "score/Diagnostics.h"
+#include "score/Message.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Match;
+class ProfileFile;
 
 // Shown (and printed by the command-line companion) when a score file gives no entry.
 inline constexpr const char* kLoadErrorCaption = "ファイル読み込みエラー";
 inline constexpr const char* kLoadErrorText = "スコアファイルの読み込みができませんでした。";
 
-// Reads the score file at path into data and evaluates it. False when the file gave no
-// entry; data then holds exactly what it held before.
+// Turns are read up to round 40, three darts each.
+inline constexpr int kMaxRounds = 40;
+inline constexpr int kMaxDarts = 3;
+// Longest value a read gives; longer values read as their first kMaxValueBytes bytes.
+inline constexpr size_t kMaxValueBytes = 2047;
+
+struct LoadOutcome {
+    bool loaded = false;
+    FileError error;                     // why not, when !loaded
+    std::vector<Diagnostic> diagnostics; // when loaded: what was read leniently, by line
+};
+
+// Reads the score file at path into data and evaluates it, and says what in the file was
+// read leniently. When it does not load (missing, unreadable, too large, or no entry), data
+// holds exactly what it held before and error says why.
+LoadOutcome LoadScoreFile(Match& data, const std::string& path);
+
+// The same load without the reason and the diagnostics. False when the file gave no entry.
 bool OpenScoreFile(Match& data, const std::string& path);
+
+// Reads a score file held in memory into data as a load does (data.path stays). False, and
+// data untouched, when it gives no entry.
+bool ReadScore(Match& data, const ProfileFile& file);
+
+// The value of key in section as the loader reads it: empty when absent, cut to
+// kMaxValueBytes.
+std::string ScoreValue(const ProfileFile& file, std::string_view section, std::string_view key);
 
 // Splits value at commas into at most four pieces and returns their number: an empty value
 // gives 0 (pieces untouched), "a,b" gives 2, "a," gives "a" and an empty piece; after the
@@ -21,3 +52,6 @@ int SplitComma(const std::string& value, std::string (&pieces)[4]);
 // Classifies one throw token of the "DATA" section (trimmed and upper-cased first) into a
 // hit kind and number, as the loader stores them.
 void ClassifyThrow(const std::string& token, int32_t& kind, int32_t& number);
+
+// The token trimmed of blanks and upper-cased, as ClassifyThrow and the settings read it.
+std::string TrimUpper(std::string_view text);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -21,17 +22,31 @@ bool IsQuote(char c) {
 
 // Reads at most limit + 1 bytes so that a huge or endless file (a device, a pipe) is
 // recognised as too large without reading it all.
-ProfileFile::LoadResult ReadWhole(const std::string& path, std::string& out, size_t limit) {
+ProfileFile::ReadStatus ReadWhole(const std::string& path, std::string& out, size_t limit) {
+    using Result = ProfileFile::ReadResult;
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return errno == ENOENT ? ProfileFile::LoadResult::Missing
-                               : ProfileFile::LoadResult::Unreadable;
+        const int error = errno;
+        return {error == ENOENT ? Result::Missing : Result::Unreadable, error, 0};
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(limit)) {
+    auto fail = [&](ProfileFile::ReadStatus status) {
         ::close(fd);
-        return ProfileFile::LoadResult::Unreadable;
+        out.clear();
+        return status;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return fail({Result::Unreadable, errno, 0});
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return fail({Result::Unreadable, EISDIR, 0});
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail({Result::NotRegular, 0, 0});
+    }
+    if (st.st_size > static_cast<off_t>(limit)) {
+        return fail({Result::TooLarge, 0, static_cast<uint64_t>(st.st_size)});
     }
     out.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
@@ -47,9 +62,7 @@ ProfileFile::LoadResult ReadWhole(const std::string& path, std::string& out, siz
             continue;
         }
         if (n < 0) {
-            ::close(fd);
-            out.clear();
-            return ProfileFile::LoadResult::Unreadable;
+            return fail({Result::Unreadable, errno, 0});
         }
         if (n == 0) {
             break;
@@ -59,32 +72,33 @@ ProfileFile::LoadResult ReadWhole(const std::string& path, std::string& out, siz
     ::close(fd);
     if (got > limit) {
         out.clear();
-        return ProfileFile::LoadResult::Unreadable;
+        return {Result::TooLarge, 0, static_cast<uint64_t>(got)};
     }
     out.resize(got);
-    return ProfileFile::LoadResult::Ok;
+    return {};
 }
 
 } // namespace
 
-ProfileFile::ProfileFile(std::string text) : m_strText(std::move(text)) {
-    Parse();
+ProfileFile::ProfileFile(std::string text) : m_text(std::move(text)) {
+    parse();
 }
 
-ProfileFile::LoadResult ProfileFile::Load(const std::string& path) {
-    LoadResult result = ReadWhole(path, m_strText, kMaxBytes);
-    Parse();
-    return result;
+ProfileFile::ReadStatus ProfileFile::load(const std::string& path) {
+    ReadStatus status = ReadWhole(path, m_text, kMaxBytes);
+    parse();
+    return status;
 }
 
-void ProfileFile::Parse() {
+void ProfileFile::parse() {
     m_lines.clear();
-    m_strEol = "\n";
-    const std::string& t = m_strText;
+    m_skipped.clear();
+    m_eol = "\n";
+    const std::string& t = m_text;
     const size_t size = t.size();
     size_t firstLf = t.find('\n');
     if (firstLf != std::string::npos && firstLf > 0 && t[firstLf - 1] == '\r') {
-        m_strEol = "\r\n";
+        m_eol = "\r\n";
     }
 
     size_t pos = 0;
@@ -92,7 +106,9 @@ void ProfileFile::Parse() {
         pos = 3;
     }
     bool inSection = false;
+    uint32_t number = 0;
     while (pos < size) {
+        ++number;
         size_t lf = t.find('\n', pos);
         size_t next = lf == std::string::npos ? size : lf + 1;
         size_t end = lf == std::string::npos ? size : lf;
@@ -109,7 +125,9 @@ void ProfileFile::Parse() {
                   0,
                   0,
                   0,
+                  number,
                   false};
+        const int lineNumber = static_cast<int>(number);
         if (b < end && t[b] == '[') {
             size_t nb = b + 1;
             size_t close = t.find(']', nb);
@@ -120,14 +138,18 @@ void ProfileFile::Parse() {
             while (ne > nb && IsBlank(t[ne - 1])) {
                 --ne;
             }
-            line.m_nNameBegin = static_cast<uint32_t>(nb);
-            line.m_nNameEnd = static_cast<uint32_t>(ne);
-            line.m_bSection = true;
+            line.nameBegin = static_cast<uint32_t>(nb);
+            line.nameEnd = static_cast<uint32_t>(ne);
+            line.isSection = true;
             m_lines.push_back(line);
             inSection = true;
-        } else if (inSection && b < end && t[b] != ';') {
+        } else if (b < end && t[b] != ';') {
             size_t eq = t.find('=', b);
-            if (eq != std::string::npos && eq < end) {
+            if (!inSection) {
+                m_skipped.push_back({SkippedLine::Why::BeforeFirstSection, lineNumber});
+            } else if (eq == std::string::npos || eq >= end) {
+                m_skipped.push_back({SkippedLine::Why::NoEquals, lineNumber});
+            } else {
                 size_t ne = eq;
                 while (ne > b && IsBlank(t[ne - 1])) {
                     --ne;
@@ -137,10 +159,12 @@ void ProfileFile::Parse() {
                     while (vb < end && IsBlank(t[vb])) {
                         ++vb;
                     }
-                    line.m_nNameBegin = static_cast<uint32_t>(b);
-                    line.m_nNameEnd = static_cast<uint32_t>(ne);
-                    line.m_nValueBegin = static_cast<uint32_t>(vb);
+                    line.nameBegin = static_cast<uint32_t>(b);
+                    line.nameEnd = static_cast<uint32_t>(ne);
+                    line.valueBegin = static_cast<uint32_t>(vb);
                     m_lines.push_back(line);
+                } else {
+                    m_skipped.push_back({SkippedLine::Why::NoName, lineNumber});
                 }
             }
         }
@@ -148,26 +172,29 @@ void ProfileFile::Parse() {
     }
 }
 
-bool ProfileFile::NameIs(const Line& line, std::string_view name) const {
-    size_t len = line.m_nNameEnd - line.m_nNameBegin;
-    if (len != name.size()) {
+std::string_view ProfileFile::nameOf(const Line& line) const {
+    return std::string_view(m_text).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+}
+
+bool ProfileFile::nameIs(const Line& line, std::string_view name) const {
+    const std::string_view own = nameOf(line);
+    if (own.size() != name.size()) {
         return false;
     }
-    const char* p = m_strText.data() + line.m_nNameBegin;
-    for (size_t i = 0; i < len; ++i) {
-        if (FoldCase(p[i]) != FoldCase(name[i])) {
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (FoldCase(own[i]) != FoldCase(name[i])) {
             return false;
         }
     }
     return true;
 }
 
-bool ProfileFile::FindSection(std::string_view section, size_t& first, size_t& last) const {
+bool ProfileFile::findSection(std::string_view section, size_t& first, size_t& last) const {
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].m_bSection && NameIs(m_lines[i], section)) {
+        if (m_lines[i].isSection && nameIs(m_lines[i], section)) {
             first = i;
             last = i + 1;
-            while (last < m_lines.size() && !m_lines[last].m_bSection) {
+            while (last < m_lines.size() && !m_lines[last].isSection) {
                 ++last;
             }
             return true;
@@ -176,39 +203,101 @@ bool ProfileFile::FindSection(std::string_view section, size_t& first, size_t& l
     return false;
 }
 
-bool ProfileFile::Lookup(std::string_view section, std::string_view key,
-                          std::string& value) const {
-    value.clear();
+size_t ProfileFile::findKey(std::string_view section, std::string_view key) const {
     size_t first = 0;
     size_t last = 0;
-    if (!FindSection(section, first, last)) {
-        return false;
+    if (findSection(section, first, last)) {
+        for (size_t i = first + 1; i < last; ++i) {
+            if (nameIs(m_lines[i], key)) {
+                return i;
+            }
+        }
     }
-    for (size_t i = first + 1; i < last; ++i) {
-        const Line& line = m_lines[i];
-        if (!NameIs(line, key)) {
-            continue;
-        }
-        size_t vb = line.m_nValueBegin;
-        size_t ve = line.m_nEnd;
-        while (ve > vb && IsBlank(m_strText[ve - 1])) {
-            --ve;
-        }
-        if (ve - vb >= 2 && IsQuote(m_strText[vb]) && m_strText[ve - 1] == m_strText[vb]) {
-            ++vb;
-            --ve;
-        }
-        value.assign(m_strText, vb, ve - vb);
-        size_t nul = value.find('\0');
-        if (nul != std::string::npos) {
-            value.resize(nul);
-        }
-        return true;
-    }
-    return false;
+    return m_lines.size();
 }
 
-bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+int ProfileFile::sectionLine(std::string_view section) const {
+    size_t first = 0;
+    size_t last = 0;
+    return findSection(section, first, last) ? static_cast<int>(m_lines[first].number) : 0;
+}
+
+int ProfileFile::keyLine(std::string_view section, std::string_view key) const {
+    size_t i = findKey(section, key);
+    return i < m_lines.size() ? static_cast<int>(m_lines[i].number) : 0;
+}
+
+std::string ProfileFile::foldedName(const Line& line) const {
+    std::string name(nameOf(line));
+    for (char& ch : name) {
+        ch = FoldCase(ch);
+    }
+    return name;
+}
+
+std::string ProfileFile::valueOf(const Line& line) const {
+    size_t vb = line.valueBegin;
+    size_t ve = line.end;
+    while (ve > vb && IsBlank(m_text[ve - 1])) {
+        --ve;
+    }
+    if (ve - vb >= 2 && IsQuote(m_text[vb]) && m_text[ve - 1] == m_text[vb]) {
+        ++vb;
+        --ve;
+    }
+    std::string value(m_text, vb, ve - vb);
+    size_t nul = value.find('\0');
+    if (nul != std::string::npos) {
+        value.resize(nul);
+    }
+    return value;
+}
+
+// Both listings remember the first line of every name they meet, so that a file of many
+// thousand short lines is listed in one pass.
+std::vector<ProfileFile::Item> ProfileFile::sections() const {
+    std::vector<Item> items;
+    std::unordered_map<std::string, int> first;
+    for (const Line& line : m_lines) {
+        if (!line.isSection) {
+            continue;
+        }
+        const int number = static_cast<int>(line.number);
+        auto [known, added] = first.try_emplace(foldedName(line), number);
+        items.push_back(Item{std::string(nameOf(line)), number, added ? 0 : known->second, {}});
+    }
+    return items;
+}
+
+std::vector<ProfileFile::Item> ProfileFile::keys(std::string_view section) const {
+    std::vector<Item> items;
+    size_t begin = 0;
+    size_t end = 0;
+    if (!findSection(section, begin, end)) {
+        return items;
+    }
+    std::unordered_map<std::string, int> first;
+    for (size_t i = begin + 1; i < end; ++i) {
+        const Line& line = m_lines[i];
+        const int number = static_cast<int>(line.number);
+        auto [known, added] = first.try_emplace(foldedName(line), number);
+        items.push_back(
+            Item{std::string(nameOf(line)), number, added ? 0 : known->second, valueOf(line)});
+    }
+    return items;
+}
+
+bool ProfileFile::lookup(std::string_view section, std::string_view key, std::string& value) const {
+    value.clear();
+    const size_t i = findKey(section, key);
+    if (i == m_lines.size()) {
+        return false;
+    }
+    value = valueOf(m_lines[i]);
+    return true;
+}
+
+bool ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
     auto hasBreak = [](std::string_view s) {
         return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
     };
@@ -232,56 +321,55 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
 
     size_t first = 0;
     size_t last = 0;
-    if (FindSection(section, first, last)) {
+    if (findSection(section, first, last)) {
         for (size_t i = first + 1; i < last; ++i) {
             const Line& line = m_lines[i];
-            if (NameIs(line, key)) {
-                m_strText.replace(line.m_nValueBegin, line.m_nEnd - line.m_nValueBegin, written);
-                Parse();
+            if (nameIs(line, key)) {
+                m_text.replace(line.valueBegin, line.end - line.valueBegin, written);
+                parse();
                 return true;
             }
         }
         // After the section's last key line (or its section line).
         const Line& after = m_lines[last - 1];
-        bool terminated = after.m_nNext > after.m_nEnd && m_strText[after.m_nNext - 1] == '\n';
+        bool terminated = after.next > after.end && m_text[after.next - 1] == '\n';
         std::string insert;
         if (!terminated) {
-            insert = m_strEol; // the file's last line had no line ending
+            insert = m_eol; // the file's last line had no line ending
         }
         insert.append(key);
         insert += '=';
         insert += written;
         if (terminated) {
-            insert += m_strEol;
+            insert += m_eol;
         }
-        m_strText.insert(after.m_nNext, insert);
-        Parse();
+        m_text.insert(after.next, insert);
+        parse();
         return true;
     }
 
     std::string tail;
-    bool onlyBom = m_strText == "\xEF\xBB\xBF";
-    if (!m_strText.empty() && !onlyBom) {
-        if (m_strText.back() != '\n') {
-            tail += m_strEol;
+    bool onlyBom = m_text == "\xEF\xBB\xBF";
+    if (!m_text.empty() && !onlyBom) {
+        if (m_text.back() != '\n') {
+            tail += m_eol;
         }
         // One empty line between the file's last line and the new section.
-        bool endsBlank =
-            tail.empty() && (m_strText == "\n" || m_strText == "\r\n" ||
-                             m_strText.ends_with("\n\n") || m_strText.ends_with("\n\r\n"));
+        bool endsBlank = tail.empty() && (m_text == "\n" || m_text == "\r\n" ||
+                                          m_text.ends_with("\n\n") || m_text.ends_with("\n\r\n"));
         if (!endsBlank) {
-            tail += m_strEol;
+            tail += m_eol;
         }
     }
     tail += '[';
     tail.append(section);
     tail += ']';
-    tail += m_strEol;
+    tail += m_eol;
     tail.append(key);
     tail += '=';
     tail += written;
-    tail += m_strEol;
-    m_strText += tail;
-    Parse();
+    tail += m_eol;
+    m_text += tail;
+    parse();
     return true;
 }
