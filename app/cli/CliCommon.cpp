@@ -10,8 +10,10 @@
 #include <QImageWriter>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,22 +21,11 @@
 
 namespace {
 
-// Decimal only: "0x10" is no scale (strtod would read it as sixteen), nor is "inf".
-bool ParseScale(const std::string& text, double& scale) {
-    double value = 0;
+// Decimal only: "0x10" is no number here (strtod would read it as sixteen), nor is "inf".
+bool ParseDecimal(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
     const auto [at, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || at != end || !IsValidScale(value)) {
-        return false;
-    }
-    scale = value;
-    return true;
-}
-
-bool Bad(const std::string& option, const char* wants, const std::string& value) {
-    std::fprintf(stderr, "vorlat-cli: %s needs %s, not \"%s\"\n", option.c_str(), wants,
-                 value.c_str());
-    return false;
+    return !text.empty() && ec == std::errc() && at == end;
 }
 
 } // namespace
@@ -49,20 +40,6 @@ bool LoadScore(Match& score, const char* path) {
     return true;
 }
 
-bool TakeFlag(int& argc, char** argv, const char* flag) {
-    bool found = false;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) == 0) {
-            found = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    return found;
-}
-
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
     errno = 0;
     char* end = nullptr;
@@ -75,77 +52,174 @@ bool ParseInteger(const std::string& text, long long low, long long high, long l
     return true;
 }
 
-bool ParseCliOptions(int argc, char** argv, int sets, CliOptions& options) {
+bool ParseOptions(int argc, char** argv, const CliOptionTable& table,
+                  std::vector<std::string>& positional) {
     for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.substr(0, 2) != "--") {
-            options.positional.emplace_back(arg);
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            positional.push_back(arg);
             continue;
         }
-        if ((sets & CliOptions::Video) && (arg == "--compressed" || arg == "--uncompressed")) {
-            options.compress = arg == "--compressed" ? 1 : 0;
-            continue;
-        }
-        std::string name(arg);
-        std::string value;
-        bool hasValue = false;
-        if (const size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-            hasValue = true;
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-            hasValue = true;
-        }
-        const bool picture = sets & CliOptions::Picture;
-        const bool frame = sets & CliOptions::Frame;
-        const bool video = sets & CliOptions::Video;
-        if (picture && name == "--scale") {
-            char wants[64];
-            std::snprintf(wants, sizeof wants, "a number from %g to %g", kMinScale, kMaxScale);
-            if (!hasValue || !ParseScale(value, options.render.scale)) {
-                return Bad(name, wants, value);
-            }
-            options.scaleGiven = true;
-        } else if (picture && name == "--background") {
-            const std::optional<Background> background = Background::parse(value);
-            if (!hasValue || !background) {
-                return Bad(name, "picture, transparent or a colour #RRGGBB", value);
-            }
-            options.render.background = *background;
-        } else if (frame && name == "--size") {
-            options.size = ParseFrameSize(value);
-            if (!hasValue || !options.size) {
-                return Bad(name, "a size WxH, each side from 16 to 8192", value);
-            }
-        } else if (frame && name == "--place") {
-            const std::optional<BoardPlace> place = ParseBoardPlace(value);
-            if (!hasValue || !place) {
-                return Bad(name, "top-left, top-right, bottom-left, bottom-right or center", value);
-            }
-            options.place = *place;
-        } else if (video && name == "--fps") {
-            const std::optional<FrameRate> rate = FrameRate::parse(value);
-            if (!hasValue || !rate || !IsExportRate(*rate)) {
-                char wants[96];
-                std::snprintf(wants, sizeof wants,
-                              "a rate such as 15, 25, 30000/1001 or 29.97 (from %lld to %lld)",
-                              static_cast<long long>(kMinExportFps),
-                              static_cast<long long>(kMaxExportFps));
-                return Bad(name, wants, value);
-            }
-            options.rate = *rate;
-        } else if (video && name == "--codec") {
-            options.codec = VideoCodecFromName(value);
-            if (!hasValue || !options.codec) {
-                return Bad(name, "video1, raw, h264, prores, vp9, ffv1 or png", value);
-            }
-        } else {
+        const size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const auto option = std::find_if(table.begin(), table.end(),
+                                         [&](const CliOption& o) { return o.name == name; });
+        if (option == table.end()) {
             std::fprintf(stderr, "vorlat-cli: unknown option %s\n", name.c_str());
+            return false;
+        }
+        if (option->wants.empty()) {
+            if (eq != std::string::npos) {
+                std::fprintf(stderr, "vorlat-cli: %s takes no value\n", name.c_str());
+                return false;
+            }
+            option->take({});
+            continue;
+        }
+        if (eq == std::string::npos && i + 1 >= argc) {
+            std::fprintf(stderr, "vorlat-cli: %s needs %s\n", name.c_str(), option->wants.c_str());
+            return false;
+        }
+        const std::string value = eq != std::string::npos ? arg.substr(eq + 1) : argv[++i];
+        if (!option->take(value)) {
+            std::fprintf(stderr, "vorlat-cli: %s needs %s, not \"%s\"\n", name.c_str(),
+                         option->wants.c_str(), value.c_str());
             return false;
         }
     }
     return true;
+}
+
+std::string ListOfNames(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return list;
+}
+
+CliOption SwitchOption(std::string name, bool& on) {
+    return {std::move(name), {}, [&on](const std::string&) { return on = true; }};
+}
+
+CliOption IntegerOption(std::string name, long long low, long long high, long long& value) {
+    return {std::move(name),
+            "a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+            [low, high, &value](const std::string& text) {
+                return ParseInteger(text, low, high, value);
+            }};
+}
+
+CliOption MillisecondsOption(std::string name, long long& value) {
+    return {std::move(name), "whole milliseconds", [&value](const std::string& text) {
+                return ParseInteger(text, -86'400'000, 86'400'000, value);
+            }};
+}
+
+CliOption SecondsOption(std::string name, int64_t& ms) {
+    return {std::move(name), "seconds from 0 to 3600", [&ms](const std::string& text) {
+                double seconds = 0;
+                if (!ParseDecimal(text, seconds) || seconds < 0 || seconds > 3600) {
+                    return false;
+                }
+                ms = std::llround(seconds * 1000);
+                return true;
+            }};
+}
+
+CliOption PathOption(std::string name, std::string& path) {
+    return {std::move(name), "a file name", [&path](const std::string& text) {
+                path = text;
+                return !text.empty();
+            }};
+}
+
+CliOption EventsOption(EventKinds& kinds) {
+    return {"--events",
+            "a comma list of leg, set, match, 180, 140, 100, checkout100, bust or marks6",
+            [&kinds](const std::string& text) {
+                EventKinds parsed = kinds;
+                std::string bad;
+                if (!ParseEventKinds(text, parsed, bad)) {
+                    return false;
+                }
+                kinds = parsed;
+                return true;
+            }};
+}
+
+CliOption ScaleOption(double& scale, bool* given) {
+    char wants[64];
+    std::snprintf(wants, sizeof wants, "a number from %g to %g", kMinScale, kMaxScale);
+    return {"--scale", wants, [&scale, given](const std::string& text) {
+                double value = 0;
+                if (!ParseDecimal(text, value) || !IsValidScale(value)) {
+                    return false;
+                }
+                scale = value;
+                if (given != nullptr) {
+                    *given = true;
+                }
+                return true;
+            }};
+}
+
+CliOption PlaceOption(BoardPlace& place) {
+    return {"--place", "top-left, top-right, bottom-left, bottom-right or center",
+            [&place](const std::string& text) {
+                const std::optional<BoardPlace> parsed = ParseBoardPlace(text);
+                place = parsed.value_or(place);
+                return parsed.has_value();
+            }};
+}
+
+void AddPictureOptions(CliOptionTable& table, CliOptions& options) {
+    table.push_back(ScaleOption(options.render.scale, &options.scaleGiven));
+    table.push_back({"--background", "picture, transparent or a colour #RRGGBB",
+                     [&options](const std::string& text) {
+                         const std::optional<Background> background = Background::parse(text);
+                         options.render.background = background.value_or(options.render.background);
+                         return background.has_value();
+                     }});
+}
+
+void AddFrameOptions(CliOptionTable& table, CliOptions& options) {
+    table.push_back(
+        {"--size", "a size WxH, each side from 16 to 8192", [&options](const std::string& text) {
+             const std::optional<QSize> size = ParseFrameSize(text);
+             options.size = size ? size : options.size;
+             return size.has_value();
+         }});
+    table.push_back(PlaceOption(options.place));
+}
+
+void AddVideoOptions(CliOptionTable& table, CliOptions& options) {
+    char wants[96];
+    std::snprintf(wants, sizeof wants,
+                  "a rate such as 15, 25, 30000/1001 or 29.97 (from %lld to %lld)",
+                  static_cast<long long>(kMinExportFps), static_cast<long long>(kMaxExportFps));
+    table.push_back({"--fps", wants, [&options](const std::string& text) {
+                         const std::optional<FrameRate> rate = FrameRate::parse(text);
+                         if (!rate || !IsExportRate(*rate)) {
+                             return false;
+                         }
+                         options.rate = *rate;
+                         return true;
+                     }});
+    table.push_back({"--codec", "video1, raw, h264, prores, vp9, ffv1 or png",
+                     [&options](const std::string& text) {
+                         const std::optional<VideoCodec> codec = VideoCodecFromName(text);
+                         options.codec = codec ? codec : options.codec;
+                         return codec.has_value();
+                     }});
+    table.push_back({"--compressed", {}, [&options](const std::string&) {
+                         options.compress = 1;
+                         return true;
+                     }});
+    table.push_back({"--uncompressed", {}, [&options](const std::string&) {
+                         options.compress = 0;
+                         return true;
+                     }});
 }
 
 bool ResolveBoard(CliOptions& options) {
