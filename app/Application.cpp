@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "app/MainWindow.h"
+#include "app/ScoringPanel.h"
 #include "app/SingleInstance.h"
 #include "app/StartupArguments.h"
 #include "render/Version.h"

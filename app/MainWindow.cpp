@@ -9,6 +9,7 @@
 #include "app/Texts.h"
 #include "app/WarningsPanel.h"
 #include "engine/ErrorText.h"
+#include "engine/MatchDocument.h"
 #include "render/Version.h"
 #include "score/Chapters.h"
 #include "score/Loader.h"
@@ -22,6 +23,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -130,7 +132,22 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     connect(m_run.get(), &RunState::changed, this, &MainWindow::showRun);
     // The player is a window of its own, reached from the button beside the link and from
     // this window's context menu.
-    m_player = new PlayerWindow(*m_engine, *m_run, this);
+    m_document = new MatchDocument(this);
+    connect(m_document, &MatchDocument::changed, this, &MainWindow::showDocument);
+    connect(m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
+        if (ok) {
+            // Our own write is the file as known: the watcher reports only other writers.
+            m_watcher->watch(m_document->path());
+        } else {
+            setStatus(Q(kSaveErrorText) + QLatin1Char(' ') + reason);
+        }
+    });
+    connect(m_document, &MatchDocument::conflictKept, this, [this](const QString& kept) {
+        setStatus(tr("Another program changed the score file meanwhile; its version is kept "
+                     "as %1.")
+                      .arg(QDir::toNativeSeparators(kept)));
+    });
+    m_player = new PlayerWindow(*m_engine, *m_run, *m_document, this);
     connect(m_player, &PlayerWindow::previewPicture, m_preview, &PreviewWidget::setPicture);
     const QList<QAction*> playerActions = m_player->windowActions();
     // The action's own words, "..." included: the button opens a window, as the menu does.
@@ -249,7 +266,9 @@ void MainWindow::connectEngine() {
         }
         setStatus(EntryStatus(entry));
     });
-    connect(engine, &Engine::matchChanged, this, [this](const Match& match) { m_match = match; });
+    // A recording's times are the document's to save, as one step of its history.
+    connect(engine, &Engine::timesTaken, this,
+            [this](const Match& timed) { m_document->takeTimes(timed, tr("Record timing")); });
     connect(engine, &Engine::recordingEnded, this, &MainWindow::finishRecording);
     // The player's burn-in runs on the same engine and reports itself.
     connect(engine, &Engine::jobProgress, this, [this](EngineJob job, int percent) {
@@ -269,7 +288,7 @@ void MainWindow::loadScore() {
     if (m_closing) {
         return;
     }
-    const QString path = chooseScoreFile(QString::fromStdString(m_match.path));
+    const QString path = chooseScoreFile(QString::fromStdString(match().path));
     if (path.isEmpty() || m_closing) {
         return;
     }
@@ -281,42 +300,40 @@ bool MainWindow::openScore(const QString& path) {
     if (m_closing || run() != EngineMode::Idle) {
         return false;
     }
-    Match loaded;
-    const LoadOutcome outcome = LoadScoreFile(loaded, path.toStdString());
+    const LoadOutcome outcome = m_document->open(path);
     if (!outcome.loaded) {
         notify(Q(kLoadFailedText) + QLatin1Char('\n') + ErrorText(outcome.error),
                Q(kLoadFailedCaption), Notice::Icon::Warning);
         return false;
     }
     m_watcher->watch(path);
-    m_warnings->showDiagnostics(outcome.diagnostics);
-    m_match = loaded;
-    m_player->setMatch(m_match);
-    m_engine->load(std::move(loaded));
     m_engine->rewind();
     return true;
 }
 
+void MainWindow::showDocument() {
+    m_warnings->showDiagnostics(m_document->diagnostics());
+
+    // The engine's match follows the document's while it is idle; a run keeps the match it
+    // started with, and is given the document's once it ends.
+    if (run() != EngineMode::Idle) {
+        return;
+    }
+    m_shownVersion = m_document->version();
+    m_player->setMatch(match());
+    m_engine->load(match());
+    m_engine->showEntry(m_shownIndex);
+}
+
 void MainWindow::reloadScore() {
     // A change during a run waits for its end (the watcher holds it back until then).
-    if (m_closing || run() != EngineMode::Idle || m_match.path.empty()) {
+    if (m_closing || run() != EngineMode::Idle || !m_document->isOpen()) {
         return;
     }
-    Match loaded;
-    const LoadOutcome outcome = LoadScoreFile(loaded, m_match.path);
+    const LoadOutcome outcome = m_document->reloadFromDisk();
     if (!outcome.loaded) {
         m_warnings->showReloadFailure(ErrorText(outcome.error));
-        return;
     }
-    m_warnings->showDiagnostics(outcome.diagnostics);
-    // Our own timing save reads back as the match we hold: nothing to show again.
-    if (SameMatch(loaded, m_match)) {
-        return;
-    }
-    m_match = loaded;
-    m_player->setMatch(m_match);
-    m_engine->load(std::move(loaded));
-    m_engine->showEntry(m_shownIndex);
 }
 
 void MainWindow::toggleRecording() {
@@ -325,7 +342,7 @@ void MainWindow::toggleRecording() {
     }
     switch (run()) {
     case EngineMode::Idle: {
-        if (m_match.count() == 0) {
+        if (match().count() == 0) {
             notify(Q(kNoDataText), Q(kNoDataCaption), Notice::Icon::Warning);
             return;
         }
@@ -372,7 +389,7 @@ void MainWindow::toggleExport() {
     }
     switch (run()) {
     case EngineMode::Idle: {
-        if (m_match.count() == 0) {
+        if (match().count() == 0) {
             notify(Q(kNoDataText), Q(kNoDataCaption), Notice::Icon::Warning);
             return;
         }
@@ -383,14 +400,14 @@ void MainWindow::toggleExport() {
         }
         m_exportSettings = *settings;
         const QString before = statusText();
-        setStatus(ExportLengthStatus(m_match, m_exportSettings.request({})));
+        setStatus(ExportLengthStatus(match(), m_exportSettings.request({})));
         const QString path = m_exportSettings.completePath(chooseVideoFile(suggestedVideoPath()));
         if (path.isEmpty() || m_closing) {
             setStatus(before);
             return;
         }
         m_videoPath = path;
-        m_videoScorePath = m_match.path;
+        m_videoScorePath = match().path;
         m_exportError.clear();
         m_run->exportVideo(m_exportSettings.request(path));
         break;
@@ -422,15 +439,20 @@ std::optional<FootageFormat> MainWindow::footageFormat() const {
 }
 
 QString MainWindow::suggestedVideoPath() const {
-    if (!m_videoPath.isEmpty() && m_videoScorePath == m_match.path) {
+    if (!m_videoPath.isEmpty() && m_videoScorePath == match().path) {
         return ExportPathWithSuffix(m_videoPath, m_exportSettings);
     }
-    return ExportPathBesideScore(QString::fromStdString(m_match.path), m_exportSettings);
+    return ExportPathBesideScore(QString::fromStdString(match().path), m_exportSettings);
 }
 
 void MainWindow::finishRecording(RecordingEnd how, const QString& reason) {
     switch (how) {
     case RecordingEnd::Saved:
+        if (!m_document->saved()) {
+            notify(Q(kSaveErrorText) + QLatin1Char('\n') + m_document->saveError(),
+                   Q(kSaveErrorCaption), Notice::Icon::Error);
+            break;
+        }
         // Over the player, where the user goes on working, a box would only be in the way.
         if (m_player->isVisible()) {
             m_player->setStatus(Q(kSavedText));
@@ -480,6 +502,12 @@ void MainWindow::endRun() {
     if (m_closing) {
         return;
     }
+    // What the document took meanwhile (a recording's times) reaches the engine first.
+    if (m_shownVersion != m_document->version()) {
+        m_shownVersion = m_document->version();
+        m_player->setMatch(match());
+        m_engine->load(match());
+    }
     m_engine->rewind();
 }
 
@@ -491,6 +519,10 @@ void MainWindow::showRun() {
     m_exportButton->setEnabled(run != EngineMode::Recording);
     m_recordButton->setText(Q(run == EngineMode::Recording ? kCaptionRecordStop : kCaptionRecord));
     m_exportButton->setText(Q(run == EngineMode::Exporting ? kCaptionExportStop : kCaptionExport));
+}
+
+const Match& MainWindow::match() const {
+    return *m_document->match();
 }
 
 QString MainWindow::statusText() const {
@@ -537,6 +569,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (static_cast<const QKeyEvent*>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A held Enter is one tap: its repeats would stamp every remaining dart on one frame.
+        if (static_cast<const QKeyEvent*>(event)->isAutoRepeat()) {
+            return true;
+        }
         if (run() == EngineMode::Recording && !m_closing && !m_player->tap(arrived)) {
             m_engine->tap(arrived);
         }

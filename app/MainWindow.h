@@ -14,6 +14,7 @@
 #include <optional>
 
 class LinkLabel;
+class MatchDocument;
 class PlayerWindow;
 class PreviewWidget;
 class ScoreWatcher;
@@ -56,8 +57,9 @@ public:
     // begins when asked, so that Enter right after the start is a tap, and ends once the
     // window has answered the engine's report of the outcome).
     EngineMode run() const { return m_run ? m_run->mode() : EngineMode::Idle; }
-    // The match as last loaded or reported back by the engine.
-    const Match& match() const { return m_match; }
+    // The open match: the document's, which every view of the match shares.
+    const Match& match() const;
+    MatchDocument& document() { return *m_document; }
     const QString& videoPath() const { return m_videoPath; }
     QString statusText() const;
 
@@ -93,8 +95,10 @@ private:
     void connectEngine();
 
     void loadScore();
-    // The loaded file changed on disk: loads it again, keeping the entry shown.
+    // The loaded file changed on disk: the document takes it, keeping the entry shown.
     void reloadScore();
+    // The document changed: the warnings, the player and the engine follow it.
+    void showDocument();
     void toggleRecording();
     void toggleExport();
     // The size and rate of the footage open in the player; nullopt without footage or when
@@ -124,7 +128,8 @@ private:
     // Made once the window listens to the engine: the window answers a run's outcome first.
     std::unique_ptr<RunState> m_run;
     TapClock m_tapClock;
-    Match m_match;
+    MatchDocument* m_document = nullptr; // the open match, shared by every view
+    uint64_t m_shownVersion = 0;         // the document's version the engine was given
     QString m_videoPath;
     std::string m_videoScorePath; // the score file m_videoPath was exported from
     // Shown in place of the entry that the end of a run brings back, so that a word about

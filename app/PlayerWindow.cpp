@@ -1,5 +1,7 @@
 #include "app/PlayerWindow.h"
 
+#include "engine/MatchDocument.h"
+
 #include "app/FramePipe.h"
 #include "app/PlayerView.h"
 #include "engine/ErrorText.h"
@@ -47,8 +49,13 @@ constexpr int64_t kBoardTail = 2000;
 
 } // namespace
 
-PlayerWindow::PlayerWindow(Engine& engine, RunState& run, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run) {
+PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document) {
+    connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
+        if (!ok) {
+            setStatus(tr("The times were not saved: %1").arg(reason));
+        }
+    });
     chooseFootage = [this](const QString& initial) {
         return QFileDialog::getOpenFileName(
             this, tr("Open footage"), initial,
@@ -231,11 +238,6 @@ void PlayerWindow::connectEngine(Engine& engine) {
     connect(&m_run, &RunState::changed, this, [this] {
         updateLayout();
         redrawBoard();
-    });
-    connect(&engine, &Engine::timesSaved, this, [this](bool ok, const QString& reason) {
-        m_shiftPending = false;
-        m_shift->setEnabled(true);
-        setStatus(ok ? tr("Times saved.") : tr("The times were not saved: %1").arg(reason));
     });
     // The burn-in is the engine's job like the export; the main window reports its own.
     connect(&engine, &Engine::jobProgress, this, [this](EngineJob job, int percent) {
@@ -602,14 +604,14 @@ bool PlayerWindow::redoTap() {
 }
 
 void PlayerWindow::undoTimes() {
-    if (!recordsOnFootage() && m_engine != nullptr) {
-        m_engine->undoTimes();
+    if (!recordsOnFootage()) {
+        m_document.undoStack().undo();
     }
 }
 
 void PlayerWindow::redoTimes() {
-    if (!recordsOnFootage() && m_engine != nullptr) {
-        m_engine->redoTimes();
+    if (!recordsOnFootage()) {
+        m_document.undoStack().redo();
     }
 }
 
@@ -644,18 +646,19 @@ void PlayerWindow::nudgeSelected(int direction, bool fine) {
     if (!fine && hasFootage()) {
         delta = m_clock.nudgedMs(time, direction) - time;
     }
-    m_engine->nudgeEntry(row, int(delta));
+    if (m_document.nudgeEntry(row, int(delta))) {
+        setStatus(tr("Times saved."));
+    }
 }
 
 void PlayerWindow::shiftAll(int deltaMs) {
-    if (recordsOnFootage() || m_engine == nullptr || deltaMs == 0 || m_shiftPending ||
-        !confirmShift(deltaMs)) {
+    if (recordsOnFootage() || deltaMs == 0 || !confirmShift(deltaMs)) {
         return;
     }
-    m_shiftPending = true;
-    m_shift->setEnabled(false);
     m_offset->setValue(0);
-    m_engine->shiftTimes(deltaMs);
+    if (m_document.shiftTimes(deltaMs)) {
+        setStatus(tr("Times saved."));
+    }
 }
 
 void PlayerWindow::setOverlay(const OverlaySettings& overlay) {
@@ -877,7 +880,8 @@ bool PlayerWindow::handleKey(const QKeyEvent& key, int64_t pressedAt) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return tap(pressedAt);
+        // A held Enter is one tap, never one a repeat.
+        return key.isAutoRepeat() || tap(pressedAt);
     case Qt::Key_Backspace:
         return undoTap();
     default:

@@ -20,6 +20,7 @@
 #include <vector>
 
 class FramePipe;
+class MatchDocument;
 class PlayerView;
 struct ComposedFrame;
 class QAction;
@@ -60,7 +61,7 @@ class QVideoSink;
 class PlayerWindow : public QWidget {
     Q_OBJECT
 public:
-    PlayerWindow(Engine& engine, RunState& run, QWidget* parent = nullptr);
+    PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
     // Replaceable so that tests answer them: the chosen path, or empty when cancelled.
@@ -182,6 +183,7 @@ private:
 
     QPointer<Engine> m_engine;
     RunState& m_run;
+    MatchDocument& m_document; // the open match: every change of times goes through it
     Match m_match;
     FootageSettings m_settings;
     QString m_scorePath;
@@ -206,7 +208,6 @@ private:
     // A starved window may handle a key seconds late: the frames it remembers reach back
     // further than that.
     TapClock m_tapClock{5000};
-    bool m_shiftPending = false;
     int64_t m_scrubMs = 0;
 
     int m_shownIndex = -1;

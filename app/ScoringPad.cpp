@@ -115,6 +115,9 @@ QString DartBoardWidget::tokenAt(double x, double y) {
     if (r <= kOuterBull) {
         return "SB";
     }
+    if (r > kEdge) {
+        return {}; // the blank around the board is no dart
+    }
     if (r > kDoubleOut) {
         return "0";
     }
@@ -214,7 +217,10 @@ void DartBoardWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void DartBoardWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        emit clicked(tokenAtPixel(event->position()));
+        const QString token = tokenAtPixel(event->position());
+        if (!token.isEmpty()) {
+            emit clicked(token);
+        }
     }
 }
 
@@ -282,16 +288,43 @@ void ScoringPad::submitField() {
 }
 
 bool ScoringPad::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress && m_field->text().isEmpty()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-            return false;
+    if (watched != m_field) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto undoKey = [](const QKeyEvent* key) {
+        return key->key() == Qt::Key_Z && (key->modifiers() & Qt::ControlModifier);
+    };
+    if (event->type() == QEvent::ShortcutOverride && undoKey(static_cast<QKeyEvent*>(event))) {
+        // The field's own text history is not the match's: Ctrl+Z and Ctrl+Shift+Z go to the
+        // window's undo and redo, as everywhere else in the workspace.
+        event->ignore();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (m_field->text().isEmpty() || enter) {
+        // A held key enters one dart, not one a repeat.
+        if (key->isAutoRepeat()) {
+            return true;
         }
-        for (const QuickKey& k : quickKeys()) {
-            if (k.key == key->key()) {
-                emit dartEntered(QString::fromLatin1(k.token));
-                return true;
-            }
+    }
+    if (!m_field->text().isEmpty()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    if (key->key() == Qt::Key_Backspace) {
+        emit lastDartTakenBack();
+        return true;
+    }
+    for (const QuickKey& k : quickKeys()) {
+        if (k.key == key->key()) {
+            emit dartEntered(QString::fromLatin1(k.token));
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -8,14 +8,16 @@ class QLineEdit;
 
 // A dartboard drawn to scale (board millimetres: bull 6.35, outer bull 15.9, treble ring
 // 99-107, double ring 162-170) on which a click enters the segment under the pointer:
-// singles as the bare number ("20"), "T20", "D20", "SB", "DB", and "0" outside the doubles.
+// singles as the bare number ("20"), "T20", "D20", "SB", "DB", and "0" in the ring outside the
+// doubles; a click in the blank around the board enters nothing.
 // The segment under the pointer is highlighted. GUI thread only.
 class DartBoardWidget : public QWidget {
     Q_OBJECT
 public:
     explicit DartBoardWidget(QWidget* parent = nullptr);
 
-    // The token of the point at (x, y) mm from the centre, y pointing down.
+    // The token of the point at (x, y) mm from the centre, y pointing down; empty off the
+    // board.
     static QString tokenAt(double xMm, double yMm);
     // A point of the widget inside the segment of token (the middle of its area); for
     // clicks made by tests and by the keyboard highlight.
@@ -65,6 +67,8 @@ public:
 
 signals:
     void dartEntered(const QString& token);
+    // Backspace in the empty field: the last dart entered is to go.
+    void lastDartTakenBack();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -21,7 +21,15 @@
 
 ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
     : QWidget(parent), m_window(window) {
-    m_session = new ScoringSession(this);
+    m_session = new ScoringSession(window.document(), this);
+    // A new match scored on the footage open now keeps it: the footage is remembered for
+    // the new file before the window opens it, as a file opened later would bring it back.
+    m_session->beforeOpen = [this](const QString& path) {
+        PlayerWindow& player = m_window.player();
+        if (player.hasFootage()) {
+            FootageSettings{player.footagePath(), player.overlay()}.save(path);
+        }
+    };
     m_session->frameMs = [this] {
         const int64_t ms = m_window.player().hasFootage() ? m_window.player().frameMs()
                                                           : m_window.player().scrubMs();
@@ -55,10 +63,11 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
     connect(m_sheet, &ScoreSheetView::seekRequested, this,
             [this](int64_t ms) { m_window.player().seek(ms); });
     connect(m_session, &ScoringSession::changed, this, &ScoringPanel::follow);
+    connect(m_pad, &ScoringPad::lastDartTakenBack, m_session, &ScoringSession::removeLastDart);
     connect(m_timeline, &DartTimeline::seekRequested, this,
             [this](int64_t ms) { m_window.player().seek(ms); });
     connect(&m_window.player(), &PlayerWindow::frameShown, m_timeline, &DartTimeline::setPosition);
-    setEnabled(false);
+    follow();
 }
 
 QList<QAction*> ScoringPanel::panelActions() const {
@@ -78,9 +87,6 @@ bool ScoringPanel::newMatch(const QString& path) {
     if (!accepted) {
         return false;
     }
-    m_loaded = false;
-    setEnabled(true);
-    follow();
     // The panel is seen wherever it lives: in the player, or a window of its own.
     window()->show();
     window()->raise();
@@ -93,9 +99,6 @@ bool ScoringPanel::continueMatch(const QString& path) {
         m_status->setText(m_session->lastError());
         return false;
     }
-    m_loaded = false;
-    setEnabled(true);
-    follow();
     return true;
 }
 
@@ -118,18 +121,21 @@ void ScoringPanel::follow() {
     QMediaPlayer* media = m_window.player().mediaPlayer();
     m_timeline->setDuration(std::max<int64_t>(last, media != nullptr ? media->duration() : 0));
     m_timeline->setMarks(std::move(darts), std::move(legStarts));
-    m_status->setText(m_session->saved() ? tr("Saved: %1").arg(m_session->path())
-                                         : m_session->lastError());
-    // A file without a dart is no score file the window can load yet; from the first dart
-    // on, the window's watcher follows every save.
-    if (!m_loaded && !m_session->sheet().darts().empty() && m_session->saved()) {
-        // A newly loaded score file brings back the footage remembered for it, of which a
-        // new file has none: the footage being scored is remembered for it first, so that it
-        // stays open on the same frame.
-        PlayerWindow& player = m_window.player();
-        if (player.hasFootage()) {
-            FootageSettings{player.footagePath(), player.overlay()}.save(m_session->path());
-        }
-        m_loaded = m_window.openScore(m_session->path());
+    m_status->setText(!m_session->lastError().isEmpty() ? m_session->lastError()
+                      : m_session->saved()              ? tr("Saved: %1").arg(m_session->path())
+                                                        : QString());
+    // The pad and the sheet work on any match file the pad can go on with: a new one, or
+    // one opened from the window, the command line or after a crash.
+    setEnabled(m_session->active());
+}
+
+ScoringPanel& ScoringOf(MainWindow& window) {
+    if (auto* panel = window.findChild<ScoringPanel*>()) {
+        return *panel;
     }
+    // One workspace: the pad, the sheet and the timeline live in the player, under the footage.
+    auto* panel = new ScoringPanel(window, &window.player());
+    window.player().addWorkspacePart(*panel, panel->panelActions());
+    window.addAction(&panel->newMatchAction());
+    return *panel;
 }

@@ -13,11 +13,11 @@ class ScoreSheetView;
 class ScoringPad;
 class ScoringSession;
 
-// Scoring as you watch, beside the footage: the pad, the score sheet and the session that
-// keeps the file. Darts are stamped with the start of the player's frame on screen; a double
-// click in the sheet puts the player on that dart; the main window loads the file once it
-// holds a dart and then follows every save through its file watcher, so the board, the
-// warnings line and the preview follow each dart. GUI thread only.
+// Scoring as you watch, beside the footage: the pad, the score sheet and the timeline, over
+// the window's open match (its document). Darts are stamped with the start of the player's
+// frame on screen; a double click in the sheet puts the player on that dart. Whatever opens a
+// match file the pad can go on with (the window, the command line, the new-match form) puts
+// the pad on its next dart. GUI thread only.
 class ScoringPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     // in an event loop of its own, where later starts may hand over more new files, and
     // those are named on the status line instead of piling up forms.
     bool newMatch(const QString& path = QString());
-    // Goes on scoring a file the pad wrote, from where the work stopped.
+    // Goes on scoring a match file, from where the work stopped (the window's open match).
     bool continueMatch(const QString& path);
 
     ScoringSession& session() { return *m_session; }
@@ -53,6 +53,8 @@ private:
     QLabel* m_status = nullptr;
     DartTimeline* m_timeline = nullptr;
     QAction* m_newMatch = nullptr;
-    bool m_loaded = false;
     bool m_formOpen = false;
 };
+
+// The window's scoring workspace, made (in the player) the first time it is asked for.
+ScoringPanel& ScoringOf(MainWindow& window);

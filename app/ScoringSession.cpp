@@ -1,123 +1,161 @@
 #include "app/ScoringSession.h"
 
+#include "app/TransportBar.h"
 #include "engine/ErrorText.h"
-#include "score/Message.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
-#include <QTimer>
+#include <QUndoStack>
 
-ScoringSession::ScoringSession(QObject* parent) : QObject(parent) {
-    m_undo = new QAction(tr("Undo"), this);
+ScoringSession::ScoringSession(MatchDocument& document, QObject* parent)
+    : QObject(parent), m_document(document) {
+    m_undo = m_document.undoStack().createUndoAction(this, tr("Undo"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redo = new QAction(tr("Redo"), this);
+    m_redo = m_document.undoStack().createRedoAction(this, tr("Redo"));
     m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    m_undo->setEnabled(false);
-    m_redo->setEnabled(false);
-    connect(m_undo, &QAction::triggered, this, &ScoringSession::undo);
-    connect(m_redo, &QAction::triggered, this, &ScoringSession::redo);
+    connect(&m_document, &MatchDocument::changed, this, [this] {
+        if (m_document.saved()) {
+            m_error.clear();
+        }
+        emit changed();
+    });
+    connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
+        m_error = ok ? QString() : reason;
+        emit changed();
+    });
+}
+
+const MatchSheet& ScoringSession::sheet() const {
+    static const MatchSheet none;
+    const MatchSheet* open = m_document.sheet();
+    return open != nullptr ? *open : none;
 }
 
 bool ScoringSession::create(const QString& path, const MatchFormat& format) {
-    MatchSheet sheet(format);
-    const WriteOutcome outcome = CreateSheetFile(path.toStdString(), sheet);
-    if (!outcome) {
-        m_error = ReasonText(outcome.error().reason);
+    const WriteOutcome made = CreateSheetFile(path.toStdString(), MatchSheet(format));
+    if (!made) {
+        m_error = ReasonText(made.error().reason);
         return false;
     }
-    m_sheet = std::move(sheet);
-    m_path = path;
-    m_error.clear();
-    m_dirty = false;
-    refresh();
-    return true;
+    if (beforeOpen) {
+        beforeOpen(path);
+    }
+    return open(path);
 }
 
 bool ScoringSession::open(const QString& path) {
-    MatchSheet sheet;
-    if (!OpenSheetFile(path.toStdString(), sheet)) {
+    const LoadOutcome opened = m_document.open(path);
+    if (!opened.loaded || !active()) {
         m_error = tr("%1 is no match file the pad can go on with.").arg(path);
         return false;
     }
-    m_sheet = std::move(sheet);
-    m_path = path;
     m_error.clear();
-    m_dirty = false;
-    refresh();
     return true;
 }
 
 bool ScoringSession::enter(const QString& token) {
-    return applied(m_sheet.enterDart(token.toStdString(), static_cast<int32_t>(frameMs())));
+    return applied(m_document.enterDart(token, static_cast<int32_t>(frameMs())));
 }
 
 bool ScoringSession::insertBefore(int dart, const QString& token) {
-    return applied(
-        m_sheet.insertBefore(dart, token.toStdString(), static_cast<int32_t>(frameMs())));
+    return applied(m_document.insertDart(dart, token, static_cast<int32_t>(frameMs())));
 }
 
 bool ScoringSession::removeDart(int dart) {
-    return applied(m_sheet.removeDart(dart));
+    return applied(m_document.removeDart(dart));
+}
+
+bool ScoringSession::removeLastDart() {
+    const int count = static_cast<int>(sheet().darts().size());
+    return count > 0 && removeDart(count - 1);
 }
 
 bool ScoringSession::editToken(int dart, const QString& token) {
-    return applied(m_sheet.editToken(dart, token.toStdString()));
+    return applied(m_document.editToken(dart, token));
 }
 
 bool ScoringSession::retimeToFrame(int dart) {
-    return applied(m_sheet.retime(dart, static_cast<int32_t>(frameMs())));
+    return applied(m_document.retimeDart(dart, static_cast<int32_t>(frameMs())));
 }
 
-bool ScoringSession::undo() {
-    return applied(m_sheet.undo());
-}
-
-bool ScoringSession::redo() {
-    return applied(m_sheet.redo());
-}
-
-bool ScoringSession::applied(bool ok) {
-    if (!ok) {
-        return false;
+QString ScoringSession::dartName(int dart) const {
+    int leg = -1;
+    int visit = -1;
+    sheet().locate(dart, leg, visit);
+    if (leg < 0) {
+        return tr("dart %1").arg(dart + 1);
     }
-    m_dirty = true;
-    save();
-    refresh();
-    return true;
+    const MatchSheet::Visit& v = sheet().legs()[size_t(leg)].visits[size_t(visit)];
+    const std::string& name = sheet().format().names[v.player - 1];
+    const QString who = name.empty() ? tr("Player %1").arg(v.player) : QString::fromStdString(name);
+    return tr("leg %1 R%2 %3 dart %4")
+        .arg(leg + 1)
+        .arg(v.round, 2, 10, QChar('0'))
+        .arg(who)
+        .arg(dart - v.first + 1);
 }
 
-void ScoringSession::refresh() {
-    m_undo->setEnabled(m_sheet.canUndo());
-    m_redo->setEnabled(m_sheet.canRedo());
-    emit changed();
-}
-
-void ScoringSession::save() {
-    if (!m_dirty || m_path.isEmpty()) {
-        return;
+bool ScoringSession::applied(const EditRefusal& refusal) {
+    if (refusal) {
+        return true;
     }
-    const WriteOutcome outcome = SaveSheetFile(m_path.toStdString(), m_sheet);
-    if (outcome) {
-        m_dirty = false;
-        m_error.clear();
-        return;
-    }
-    m_error = ReasonText(outcome.error().reason);
-    // Tried again until the disk takes it; the sheet in memory stays the one to write.
-    QTimer::singleShot(500, this, [this] {
-        save();
-        if (!m_dirty) {
-            emit changed();
+    switch (refusal.why) {
+    case EditRefusal::Why::None:
+        break;
+    case EditRefusal::Why::NoMatch:
+        m_error = tr("No match is open for scoring.");
+        break;
+    case EditRefusal::Why::BeforePrevious:
+        m_error = tr("Refused: the dart at %1 would come before %2 at %3. Seek forward and "
+                     "enter it again.")
+                      .arg(TransportBar::clockText(refusal.timeMs), dartName(refusal.neighbour),
+                           TransportBar::clockText(refusal.neighbourMs));
+        break;
+    case EditRefusal::Why::AfterNext:
+        m_error = tr("Refused: the dart at %1 would come after %2 at %3.")
+                      .arg(TransportBar::clockText(refusal.timeMs), dartName(refusal.neighbour),
+                           TransportBar::clockText(refusal.neighbourMs));
+        break;
+    case EditRefusal::Why::Sheet:
+        switch (refusal.sheet) {
+        case MatchSheet::Refusal::NotADart:
+            m_error = tr("That is no dart on the board.");
+            break;
+        case MatchSheet::Refusal::MatchOver:
+            m_error = tr("The match is decided: no dart is expected.");
+            break;
+        case MatchSheet::Refusal::RoundsFull:
+            m_error = tr("The leg holds as many rounds as a score file can.");
+            break;
+        case MatchSheet::Refusal::VisitFull:
+            m_error = tr("That visit holds three darts already.");
+            break;
+        case MatchSheet::Refusal::OnlyDart:
+            m_error = tr("That is the only dart of a visit that others follow: change it "
+                         "instead.");
+            break;
+        case MatchSheet::Refusal::LegsFull:
+            m_error = tr("The match holds as many legs as a score file can.");
+            break;
+        case MatchSheet::Refusal::NoSuchDart:
+        case MatchSheet::Refusal::None:
+            m_error = tr("There is no such dart.");
+            break;
         }
-    });
+        break;
+    }
+    QApplication::beep();
+    emit changed();
+    return false;
 }
 
 QString ScoringSession::prompt() const {
-    const MatchSheet::Next next = m_sheet.next();
+    const MatchSheet::Next next = sheet().next();
     if (next.matchOver) {
         return tr("The match is decided.");
     }
-    const std::string& name = m_sheet.format().names[next.player - 1];
+    const std::string& name = sheet().format().names[next.player - 1];
     const QString who =
         name.empty() ? tr("Player %1").arg(next.player) : QString::fromStdString(name);
     return tr("%1, dart %2 (leg %3)").arg(who).arg(next.dart).arg(next.leg);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MatchDocument.h"
 #include "score/MatchSheet.h"
 
 #include <QObject>
@@ -10,59 +11,63 @@
 
 class QAction;
 
-// A match being scored into its file: the sheet, the file it lives in, and the clock its
-// darts are stamped with. Every action writes the whole file before it returns (the file is
-// small, and the replacement keeps the old or the new file whole at any moment), so a crash
-// costs at most the action under way; a save that fails is tried again within a second
-// until it succeeds. GUI thread only.
+// The pad's and the sheet's way into the open match: stamps each dart with the frame on
+// screen, words the document's refusals for the status line, and words whose dart is next.
+// The match, its file and its one history are the document's (engine/MatchDocument.h); this
+// keeps no copy. GUI thread only.
 class ScoringSession : public QObject {
     Q_OBJECT
 public:
-    explicit ScoringSession(QObject* parent = nullptr);
+    explicit ScoringSession(MatchDocument& document, QObject* parent = nullptr);
 
     // The start of the frame on screen (ms on the footage's clock); the workspace sets it.
     std::function<int64_t()> frameMs = [] { return int64_t{0}; };
+    // Called with a new match's file once it exists and before it opens.
+    std::function<void(const QString& path)> beforeOpen;
 
-    // Creates the file for a new match; false (with the reason in lastError) when it exists
-    // or cannot be made.
+    // Creates the file for a new match and opens it; false (with the reason in lastError)
+    // when it exists or cannot be made.
     bool create(const QString& path, const MatchFormat& format);
-    // Opens a file the pad wrote, to go on where the work stopped.
+    // Opens a match file to go on where the work stopped.
     bool open(const QString& path);
 
-    const MatchSheet& sheet() const { return m_sheet; }
-    const QString& path() const { return m_path; }
+    // Whether the open file holds a match the pad can go on with.
+    bool active() const { return m_document.sheet() != nullptr; }
+    // The sheet (an empty one when none is open).
+    const MatchSheet& sheet() const;
+    QString path() const { return m_document.path(); }
+    // Why the last action was refused or the file not written; empty when all is well.
     const QString& lastError() const { return m_error; }
-    bool saved() const { return !m_dirty; }
+    bool saved() const { return m_document.saved(); }
+    MatchDocument& document() { return m_document; }
 
-    // The editing actions, each stamped (where it takes a time) with frameMs() and saved.
+    // The editing actions, each stamped (where it takes a time) with frameMs(). False, with
+    // the reason in lastError and a beep, when refused.
     bool enter(const QString& token);
     bool insertBefore(int dart, const QString& token);
     bool removeDart(int dart);
+    bool removeLastDart();
     bool editToken(int dart, const QString& token);
     bool retimeToFrame(int dart);
-    bool undo();
-    bool redo();
 
-    // Ctrl+Z and Ctrl+Shift+Z, enabled as the history allows.
+    // The document's Ctrl+Z and Ctrl+Shift+Z, named after what they take back or redo.
     QAction& undoAction() { return *m_undo; }
     QAction& redoAction() { return *m_redo; }
 
     // Whose dart is next, for the pad: "Anna, dart 2 (leg 1)".
     QString prompt() const;
+    // A dart as the sheet shows it: "R03 Anna dart 2".
+    QString dartName(int dart) const;
 
 signals:
-    // The sheet changed (and its file was written, or is being retried).
+    // The match changed (and its file was written, or is being retried).
     void changed();
 
 private:
-    bool applied(bool ok);
-    void refresh();
-    void save();
+    bool applied(const EditRefusal& refusal);
 
-    MatchSheet m_sheet;
-    QString m_path;
+    MatchDocument& m_document;
     QString m_error;
-    bool m_dirty = false;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
 };

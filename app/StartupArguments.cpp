@@ -41,17 +41,6 @@ StartupFiles ParseStartupArguments(QStringList args) {
     return files;
 }
 
-ScoringPanel& ScoringOf(MainWindow& window) {
-    if (auto* panel = window.findChild<ScoringPanel*>()) {
-        return *panel;
-    }
-    // One workspace: the pad, the sheet and the timeline live in the player, under the footage.
-    auto* panel = new ScoringPanel(window, &window.player());
-    window.player().addWorkspacePart(*panel, panel->panelActions());
-    window.addAction(&panel->newMatchAction());
-    return *panel;
-}
-
 void OpenStartupFiles(MainWindow& window, const StartupFiles& files) {
     // A score file that does not exist yet is a match to score: the new-match form opens
     // with its path filled in, beside the footage.

@@ -33,7 +33,3 @@ QCommandLineOption AddStartupOptions(QCommandLineParser& parser);
 // Whether the command line asks only for the help or the version, which are printed without
 // a window: the program then needs no display.
 bool AsksForHelpOrVersion(const QStringList& args);
-
-// The window's scoring panel (pad, score sheet, session), made on first use as a part of
-// the player's workspace.
-ScoringPanel& ScoringOf(MainWindow& window);

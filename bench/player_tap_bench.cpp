@@ -14,6 +14,7 @@
 #include "app/PlayerView.h"
 #include "app/PlayerWindow.h"
 #include "engine/Engine.h"
+#include "engine/MatchDocument.h"
 #include "score/Loader.h"
 
 #include <QApplication>
@@ -95,7 +96,9 @@ int main(int argc, char** argv) {
 
     Engine engine;
     RunState run(engine);
-    PlayerWindow player(engine, run);
+    MatchDocument document;
+    document.open(QString::fromStdString(scorePath));
+    PlayerWindow player(engine, run, document);
     player.setMatch(match);
     engine.load(match);
     engine.rewind();

@@ -4,7 +4,6 @@
 #include "engine/ErrorText.h"
 #include "render/Renderer.h"
 #include "score/Timeline.h"
-#include "score/TimingWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,12 +44,6 @@ public:
 
     void load(Match match) {
         if (m_mode == EngineMode::Idle) {
-            // The history belongs to the times it was made on: another file, or the same
-            // file edited elsewhere, starts a new one.
-            if (match.path != m_match.path || TimesOf(match) != TimesOf(m_match)) {
-                m_undoTimes.clear();
-                m_redoTimes.clear();
-            }
             m_match = std::move(match);
             m_index = -1;
         }
@@ -154,61 +147,6 @@ public:
         }
     }
 
-    void undoTimes() { stepHistory(m_undoTimes, m_redoTimes); }
-    void redoTimes() { stepHistory(m_redoTimes, m_undoTimes); }
-
-    void nudgeEntry(int index, int deltaMs) {
-        Entry* mark = m_match.at(index);
-        // Only darts carry a time of their own in the file; a turn's start follows them.
-        if (m_mode != EngineMode::Idle || mark == nullptr || mark->dart <= 0) {
-            return;
-        }
-        // Past a neighbouring dart the times would run backwards, which the file cannot keep.
-        int64_t low = 0;
-        int64_t high = INT32_MAX;
-        for (int i = index - 1; i >= 0; --i) {
-            if (m_match.entries[size_t(i)].dart > 0) {
-                low = m_match.entries[size_t(i)].time;
-                break;
-            }
-        }
-        for (int i = index + 1; i < m_match.count(); ++i) {
-            if (m_match.entries[size_t(i)].dart > 0) {
-                high = m_match.entries[size_t(i)].time;
-                break;
-            }
-        }
-        const int32_t moved =
-            static_cast<int32_t>(std::clamp(int64_t(mark->time) + deltaMs, low, high));
-        if (moved != mark->time) {
-            remember();
-            mark->time = moved;
-        }
-        saveTimes();
-    }
-
-    void shiftTimes(int deltaMs) {
-        if (m_mode != EngineMode::Idle || m_match.count() == 0) {
-            return;
-        }
-        int64_t lowest = INT32_MAX;
-        for (const Entry& mark : m_match.entries) {
-            if (mark.dart > 0) {
-                lowest = std::min<int64_t>(lowest, mark.time);
-            }
-        }
-        const int64_t delta = std::max<int64_t>(deltaMs, -lowest);
-        if (delta != 0) {
-            remember();
-        }
-        for (Entry& mark : m_match.entries) {
-            if (mark.dart > 0) {
-                mark.time = static_cast<int32_t>(mark.time + delta);
-            }
-        }
-        saveTimes();
-    }
-
     void abortRecording() {
         if (recording()) {
             endRecording(true);
@@ -280,36 +218,6 @@ private:
 
     void reportFinished(EngineJob job, const ExportResult& result) {
         report([job, result](Engine& e) { emit e.jobFinished(job, result); });
-    }
-
-    static std::vector<int32_t> TimesOf(const Match& match) {
-        std::vector<int32_t> times;
-        times.reserve(match.entries.size());
-        for (const Entry& mark : match.entries) {
-            times.push_back(mark.time);
-        }
-        return times;
-    }
-
-    // Keeps the times as they are before a change, for undoTimes.
-    void remember() {
-        m_undoTimes.push_back(TimesOf(m_match));
-        m_redoTimes.clear();
-    }
-
-    void stepHistory(std::vector<std::vector<int32_t>>& from,
-                     std::vector<std::vector<int32_t>>& to) {
-        if (m_mode != EngineMode::Idle || from.empty() ||
-            from.back().size() != m_match.entries.size()) {
-            return;
-        }
-        to.push_back(TimesOf(m_match));
-        const std::vector<int32_t> times = std::move(from.back());
-        from.pop_back();
-        for (size_t i = 0; i < times.size(); ++i) {
-            m_match.entries[i].time = times[i];
-        }
-        saveTimes();
     }
 
     // The index of the last dart at or before index; -1 for none.
@@ -393,21 +301,6 @@ private:
         }
     }
 
-    // Saves the darts' times; the turn starts get the times the file will give them when it
-    // is loaded again, so that the board shown is the board the file makes.
-    void saveTimes() {
-        SetTurnStarts(m_match);
-        // Nudges and shifts keep the order; a file changed elsewhere meanwhile might not.
-        QString reason;
-        if (!TimesRunForward(m_match)) {
-            reason = ReasonText({MessageId::TimesRunBackward, {}});
-        } else if (const WriteOutcome saved = SaveTimingFile(m_match); !saved) {
-            reason = ErrorText(saved.error());
-        }
-        reportMatch();
-        report([reason](Engine& e) { emit e.timesSaved(reason.isEmpty(), reason); });
-    }
-
     bool show(int index) {
         if (!m_drawPictures) {
             return HasEntryBoard(m_match, index);
@@ -432,17 +325,9 @@ private:
             reason = ReasonText({MessageId::TimesRunBackward, {}});
             m_match = m_backup;
         } else {
-            m_undoTimes.push_back(TimesOf(m_backup));
-            m_redoTimes.clear();
-            // A refused save keeps the times in memory: the user may try again or export
-            // them.
-            const WriteOutcome saved = SaveTimingFile(m_match);
-            if (!saved) {
-                how = RecordingEnd::SaveFailed;
-                reason = ErrorText(saved.error());
-            } else {
-                how = RecordingEnd::Saved;
-            }
+            // The document saves them, and says so if the file refuses.
+            report([match = m_match](Engine& e) { emit e.timesTaken(match); });
+            how = RecordingEnd::Saved;
         }
         m_backup = {};
         m_taps.clear();
@@ -465,8 +350,6 @@ private:
     // The entry shown before each tap of the running recording, and the tap's stamp.
     std::vector<std::pair<int, int64_t>> m_taps;
     std::vector<int64_t> m_redoTaps; // stamps of the taps taken back, the last one last
-    std::vector<std::vector<int32_t>> m_undoTimes; // the times before each change, oldest first
-    std::vector<std::vector<int32_t>> m_redoTimes;
 };
 
 Engine::Engine(QObject* parent)
@@ -550,22 +433,6 @@ void Engine::undoTap() {
 
 void Engine::redoTap() {
     command([](Work& w) { w.redoTap(); });
-}
-
-void Engine::undoTimes() {
-    command([](Work& w) { w.undoTimes(); });
-}
-
-void Engine::redoTimes() {
-    command([](Work& w) { w.redoTimes(); });
-}
-
-void Engine::nudgeEntry(int index, int deltaMs) {
-    command([index, deltaMs](Work& w) { w.nudgeEntry(index, deltaMs); });
-}
-
-void Engine::shiftTimes(int deltaMs) {
-    command([deltaMs](Work& w) { w.shiftTimes(deltaMs); });
 }
 
 void Engine::tap(int64_t stampMs) {

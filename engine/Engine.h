@@ -2,7 +2,8 @@
 
 // The engine: shows the match in the preview, records the moments of the user's taps and
 // runs the long jobs (the video, the burn-in), on a thread of its own so that the window
-// never waits for it.
+// never waits for it. It never writes the score file: a recording's times go back to the
+// document (engine/MatchDocument.h), which owns the file.
 //
 // The Engine object belongs to the thread that makes it (the window's). Its commands are
 // queued to the engine's thread and carried out there in the order they were given; what
@@ -62,9 +63,9 @@ struct TapRefusal {
 
 // How a recording came to its end.
 enum class RecordingEnd {
-    Saved,      // the last entry was reached and the times are in the score file
-    SaveFailed, // the last entry was reached; the file refused the times, which are kept,
-                // or the times would run backwards and the file keeps its old ones
+    Saved,      // the last entry was reached and the times went out through timesTaken
+    SaveFailed, // the last entry was reached, but the times would run backwards: the file
+                // keeps its old ones
     Aborted,    // thrown away on request: every time is as it was before
     NotStarted, // the entry shown has no next entry to record
 };
@@ -115,16 +116,6 @@ public:
     void undoTap();
     // Gives back the tap undoTap took back last, with its stamp.
     void redoTap();
-    // While idle: takes back the last change of times (a saved recording, a nudge, a
-    // shift, or a redo) and saves the times; redoTimes puts the change taken back last
-    // again. The history ends when another match is loaded.
-    void undoTimes();
-    void redoTimes();
-    // While idle: moves the time of the entry at index (0-based) by deltaMs, kept between
-    // its neighbours' times, and saves the times; timesSaved() tells how that went.
-    void nudgeEntry(int index, int deltaMs);
-    // While idle: moves every time by deltaMs (no time goes below 0) and saves the times.
-    void shiftTimes(int deltaMs);
     // Writes the video of the match to path.
     void exportVideo(const std::string& path);
     // Writes the video as request says (size, rate, format); an AVI's compression still
@@ -155,9 +146,9 @@ signals:
     // reason: why the save failed (the file and the system's reason, in the user's
     // language), empty otherwise.
     void recordingEnded(RecordingEnd how, const QString& reason);
-    // After a nudge, shift, undo or redo of times: whether the score file took them, and
-    // when not, why (the file and the reason, in the user's language).
-    void timesSaved(bool ok, const QString& reason);
+    // A recording reached its last entry: the match with every time it stamped, for the
+    // document to save (recordingEnded follows).
+    void timesTaken(const Match& match);
     // Before the first frame and whenever the percentage changes.
     void jobProgress(EngineJob job, int percent);
     // Once for every job given, after its last jobProgress. A failure's result.error names

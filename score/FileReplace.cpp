@@ -431,3 +431,32 @@ WriteOutcome ReplaceFileContents(const std::string& path, std::string_view bytes
     }
     return WriteInPlace(path, target, bytes);
 }
+
+WriteOutcome CreateNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return Failure(path, MessageId::WriteFailed, {SystemReason(errno)});
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    ::close(fd);
+    if (error != 0) {
+        ::unlink(path.c_str());
+        return Failure(path, MessageId::WriteFailed, {SystemReason(error)});
+    }
+    return WriteMethod::Replace;
+}

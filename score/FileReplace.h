@@ -44,6 +44,10 @@ using WriteOutcome = Result<WriteMethod>;
 // write. Every error names the file and, where the system refused a step, its reason.
 WriteOutcome ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Makes a new file at path holding bytes, flushed to disk; refused when something exists at
+// path. A failed write leaves no file behind.
+WriteOutcome CreateNewFile(const std::string& path, std::string_view bytes);
+
 // Lets tests make chosen steps of the next replacements fail, as a full disk, a failing file
 // system or a read-only folder would. Faults combine with |.
 enum class FileFault : unsigned {

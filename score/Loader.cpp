@@ -364,6 +364,7 @@ void ReadInto(Match& data, const ProfileFile& file, std::vector<ReadLeg>* record
             starter = 3 - thrower;
         }
     }
+    data.nextThrower = starter;
     if (data.count() == 0) {
         return;
     }
@@ -372,6 +373,29 @@ void ReadInto(Match& data, const ProfileFile& file, std::vector<ReadLeg>* record
         data.compress = false;
     }
     data = WithCleanTimes(std::move(data));
+}
+
+LoadOutcome ReadLoaded(Match& data, const ProfileFile& file, const std::string& path,
+                       bool diagnose) {
+    LoadOutcome outcome;
+    outcome.error.path = path;
+    Message& reason = outcome.error.reason;
+    Match fresh;
+    fresh.path = path;
+    std::vector<ReadLeg> read;
+    ReadInto(fresh, file, diagnose ? &read : nullptr);
+    if (fresh.count() == 0) {
+        reason = {file.sectionLine("DATA") == 0 ? MessageId::NoDataSection : MessageId::NoFirstTurn,
+                  {}};
+        return outcome;
+    }
+    if (diagnose) {
+        outcome.diagnostics = Diagnose(file, fresh, read);
+    }
+    data = std::move(fresh);
+    outcome.loaded = true;
+    outcome.error = ScoreError{};
+    return outcome;
 }
 
 LoadOutcome Load(Match& data, const std::string& path, bool diagnose) {
@@ -400,22 +424,7 @@ LoadOutcome Load(Match& data, const std::string& path, bool diagnose) {
         return outcome;
     }
 
-    Match fresh;
-    fresh.path = path;
-    std::vector<ReadLeg> read;
-    ReadInto(fresh, file, diagnose ? &read : nullptr);
-    if (fresh.count() == 0) {
-        reason = {file.sectionLine("DATA") == 0 ? MessageId::NoDataSection : MessageId::NoFirstTurn,
-                  {}};
-        return outcome;
-    }
-    if (diagnose) {
-        outcome.diagnostics = Diagnose(file, fresh, read);
-    }
-    data = std::move(fresh);
-    outcome.loaded = true;
-    outcome.error = ScoreError{};
-    return outcome;
+    return ReadLoaded(data, file, path, diagnose);
 }
 
 } // namespace
@@ -429,6 +438,10 @@ bool ReadScore(Match& data, const ProfileFile& file) {
     }
     data = std::move(fresh);
     return true;
+}
+
+LoadOutcome LoadScoreText(Match& data, const ProfileFile& file, const std::string& path) {
+    return ReadLoaded(data, file, path, true);
 }
 
 LoadOutcome LoadScoreFile(Match& data, const std::string& path) {

@@ -47,6 +47,10 @@ struct LoadOutcome {
 // holds exactly what it held before and error says why.
 LoadOutcome LoadScoreFile(Match& data, const std::string& path);
 
+// The same load of a file already read into memory from path (which the match and the error
+// name).
+LoadOutcome LoadScoreText(Match& data, const ProfileFile& file, const std::string& path);
+
 // The same load without the reason and the diagnostics. False when the file gave no entry.
 bool OpenScoreFile(Match& data, const std::string& path);
 

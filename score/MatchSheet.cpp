@@ -5,9 +5,6 @@
 #include "score/ProfileFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -24,16 +21,6 @@ const char* OutName(OutRule out) {
     return "OPEN";
 }
 
-std::string Section(const char* base, int leg) {
-    return leg == 1 ? std::string(base) : base + std::to_string(leg);
-}
-
-// The keys of a leg's visits in throwing order, whoever starts: R01-2 before R01-1 when
-// player 2 throws first.
-std::string VisitKey(const MatchSheet::Visit& visit) {
-    return TurnKey(visit.round, visit.player);
-}
-
 bool IsNumber1To20(std::string_view digits) {
     if (digits.empty() || digits.size() > 2 || digits[0] == '0') {
         return false;
@@ -47,29 +34,27 @@ bool IsNumber1To20(std::string_view digits) {
     return n >= 1 && n <= 20;
 }
 
-// The settings every written file and every leg evaluated alone share.
-void WriteFormat(ProfileFile& file, const MatchFormat& format, bool wholeMatch) {
+void WriteFormat(ProfileFile& file, const MatchFormat& format) {
     file.set("SETTING", "GAME", format.game);
-    if (wholeMatch) {
-        for (int p = 0; p < 2; ++p) {
-            if (!format.names[p].empty()) {
-                file.set("SETTING", p == 0 ? "P1-NAME" : "P2-NAME", format.names[p]);
-            }
+    for (int p = 0; p < 2; ++p) {
+        if (!format.names[p].empty()) {
+            file.set("SETTING", p == 0 ? "P1-NAME" : "P2-NAME", format.names[p]);
         }
     }
-    file.set("SETTING", "LEGS", std::to_string(wholeMatch ? format.legsToWin : 1));
-    if (wholeMatch && format.setsToWin > 0) {
+    file.set("SETTING", "LEGS", std::to_string(format.legsToWin));
+    if (format.setsToWin > 0) {
         file.set("SETTING", "SETS", std::to_string(format.setsToWin));
     }
-    file.set("SETTING", "FIRST", std::to_string(wholeMatch ? format.firstThrower : 1));
+    file.set("SETTING", "FIRST", std::to_string(format.firstThrower));
     file.set("SETTING", "OUT", OutName(format.out));
     file.set("SETTING", "SEPABULL", format.separateBull ? "1" : "0");
 }
 
-std::string Joined(const std::vector<SheetDart>& darts, int first, int count, bool times) {
+std::string Joined(const std::vector<SheetDart>& darts, const MatchSheet::Visit& visit,
+                   bool times) {
     std::string value;
-    for (int i = first; i < first + count; ++i) {
-        if (i > first) {
+    for (int i = visit.first; i < visit.first + visit.count; ++i) {
+        if (i > visit.first) {
             value += ',';
         }
         const SheetDart& dart = darts[static_cast<size_t>(i)];
@@ -78,23 +63,20 @@ std::string Joined(const std::vector<SheetDart>& darts, int first, int count, bo
     return value;
 }
 
-// True when the evaluated entry's dart won its leg: the evaluation of a match file counts
-// the leg from its winning dart on.
-bool WonLeg(const Entry& entry) {
-    return entry.legsWon[0] + entry.legsWon[1] + entry.setsWon[0] + entry.setsWon[1] > 0;
-}
-
-// Removes the visits that start at or after the dart `from`.
-void DropFrom(std::vector<MatchSheet::Visit>& visits, int from) {
-    while (!visits.empty() && visits.back().first >= from) {
-        visits.pop_back();
+// Sets key when its value differs; false when the value cannot be written.
+bool Store(ProfileFile& file, const std::string& section, const std::string& key,
+           const std::string& value) {
+    std::string old;
+    if (file.lookup(section, key, old) && old == value) {
+        return true;
     }
+    return file.set(section, key, value);
 }
 
 } // namespace
 
 MatchSheet::MatchSheet(MatchFormat format) : m_format(std::move(format)) {
-    layout();
+    m_next.player = m_format.firstThrower == 2 ? 2 : 1;
 }
 
 std::string MatchSheet::dartToken(const std::string& raw) {
@@ -112,258 +94,223 @@ std::string MatchSheet::dartToken(const std::string& raw) {
 void MatchSheet::locate(int dart, int& leg, int& visit) const {
     leg = -1;
     visit = -1;
-    for (size_t l = 0; l < m_legs.size(); ++l) {
+    if (dart < 0 || dart >= static_cast<int>(m_darts.size())) {
+        return;
+    }
+    // Legs and visits lie in dart order: the last one starting at or before the dart.
+    for (size_t l = m_legs.size(); l-- > 0;) {
         const std::vector<Visit>& visits = m_legs[l].visits;
-        for (size_t v = 0; v < visits.size(); ++v) {
-            if (dart >= visits[v].first && dart < visits[v].first + visits[v].count) {
-                leg = static_cast<int>(l);
-                visit = static_cast<int>(v);
-                return;
+        if (visits.empty() || visits.front().first > dart) {
+            continue;
+        }
+        const auto after = std::upper_bound(visits.begin(), visits.end(), dart,
+                                            [](int d, const Visit& v) { return d < v.first; });
+        leg = static_cast<int>(l);
+        visit = static_cast<int>(after - visits.begin()) - 1;
+        return;
+    }
+}
+
+void MatchSheet::touched(int leg) {
+    m_changedLeg = std::min(m_changedLeg, leg);
+}
+
+int MatchSheet::takeChangedLeg() {
+    const int changed = m_changedLeg;
+    m_changedLeg = static_cast<int>(m_legs.size());
+    return changed;
+}
+
+void MatchSheet::moveFirsts(int fromDart, int by) {
+    for (Leg& leg : m_legs) {
+        for (Visit& visit : leg.visits) {
+            if (visit.first >= fromDart) {
+                visit.first += by;
             }
         }
     }
 }
 
-bool MatchSheet::changeTo(std::vector<SheetDart> darts) {
-    std::vector<SheetDart> before = std::move(m_darts);
-    m_darts = std::move(darts);
-    layout();
-    // A leg holds as many rounds as the loader reads; a dart past them could not be written.
-    size_t written = 0;
-    for (const Leg& leg : m_legs) {
-        for (const Visit& visit : leg.visits) {
-            written += static_cast<size_t>(visit.count);
+MatchSheet::Refusal MatchSheet::enterDart(const std::string& token, int32_t time) {
+    const std::string written = dartToken(token);
+    if (written.empty()) {
+        return Refusal::NotADart;
+    }
+    if (m_next.matchOver) {
+        return Refusal::MatchOver;
+    }
+    if (m_legs.empty() || m_next.leg > m_legs.back().number) {
+        if (static_cast<int>(m_legs.size()) >= kMaxLegs) {
+            return Refusal::LegsFull;
         }
-    }
-    if (written < m_darts.size()) {
-        m_darts = std::move(before);
-        layout();
-        return false;
-    }
-    m_undo.push_back(std::move(before));
-    m_redo.clear();
-    return true;
-}
-
-bool MatchSheet::enterDart(const std::string& token, int32_t time) {
-    const std::string written = dartToken(token);
-    if (written.empty() || m_next.matchOver) {
-        return false;
-    }
-    std::vector<SheetDart> darts = m_darts;
-    darts.push_back({written, time});
-    return changeTo(std::move(darts));
-}
-
-bool MatchSheet::insertBefore(int index, const std::string& token, int32_t time) {
-    const std::string written = dartToken(token);
-    if (written.empty() || index < 0 || index > static_cast<int>(m_darts.size())) {
-        return false;
-    }
-    std::vector<SheetDart> darts = m_darts;
-    darts.insert(darts.begin() + index, SheetDart{written, time});
-    return changeTo(std::move(darts));
-}
-
-bool MatchSheet::removeDart(int index) {
-    if (index < 0 || index >= static_cast<int>(m_darts.size())) {
-        return false;
-    }
-    std::vector<SheetDart> darts = m_darts;
-    darts.erase(darts.begin() + index);
-    return changeTo(std::move(darts));
-}
-
-bool MatchSheet::editToken(int index, const std::string& token) {
-    const std::string written = dartToken(token);
-    if (written.empty() || index < 0 || index >= static_cast<int>(m_darts.size())) {
-        return false;
-    }
-    std::vector<SheetDart> darts = m_darts;
-    darts[static_cast<size_t>(index)].token = written;
-    return changeTo(std::move(darts));
-}
-
-bool MatchSheet::retime(int index, int32_t time) {
-    if (index < 0 || index >= static_cast<int>(m_darts.size())) {
-        return false;
-    }
-    std::vector<SheetDart> darts = m_darts;
-    darts[static_cast<size_t>(index)].time = time;
-    return changeTo(std::move(darts));
-}
-
-bool MatchSheet::undo() {
-    if (m_undo.empty()) {
-        return false;
-    }
-    m_redo.push_back(std::move(m_darts));
-    m_darts = std::move(m_undo.back());
-    m_undo.pop_back();
-    layout();
-    return true;
-}
-
-bool MatchSheet::redo() {
-    if (m_redo.empty()) {
-        return false;
-    }
-    m_undo.push_back(std::move(m_darts));
-    m_darts = std::move(m_redo.back());
-    m_redo.pop_back();
-    layout();
-    return true;
-}
-
-// Splits the darts into legs and visits. Each leg is evaluated on its own, as the one-leg
-// match it is, by the loader: darts are grouped three to a visit, and the first bust or won
-// leg the evaluation reports shortens its visit; the darts after it are grouped again and
-// evaluated again. A leg thus costs one evaluation per bust, plus one.
-void MatchSheet::layout() {
-    m_legs.clear();
-    const int total = static_cast<int>(m_darts.size());
-    int32_t legsWon[2] = {0, 0};
-    int32_t setsWon[2] = {0, 0};
-    int32_t thrower = m_format.firstThrower == 2 ? 2 : 1;
-    int32_t setStarter = thrower;
-    int32_t set = 1;
-    bool matchOver = false;
-    int pos = 0;
-    do {
         Leg leg;
         leg.number = static_cast<int32_t>(m_legs.size()) + 1;
-        leg.firstThrower = thrower;
-        leg.set = set;
-        std::vector<Visit>& visits = leg.visits;
-        int fixed = pos; // darts before this are in settled visits
-        for (;;) {
-            // Settled visits, then the rest three to a visit, up to the loader's rounds.
-            DropFrom(visits, fixed);
-            for (int at = fixed; at < total && visits.size() < size_t{kMaxRounds} * 2;) {
-                Visit visit;
-                visit.first = at;
-                visit.count = std::min(kMaxDarts, total - at);
-                at += visit.count;
-                visits.push_back(visit);
-            }
-            ProfileFile file{std::string()};
-            WriteFormat(file, m_format, false);
-            for (size_t v = 0; v < visits.size(); ++v) {
-                visits[v].player = v % 2 == 0 ? thrower : 3 - thrower;
-                visits[v].round = static_cast<int32_t>(v / 2) + 1;
-                Visit alone = visits[v];
-                alone.player = v % 2 == 0 ? 1 : 2; // the leg's first thrower is player 1 alone
-                file.set("DATA", VisitKey(alone), Joined(m_darts, alone.first, alone.count, false));
-            }
-            Match evaluated;
-            int event = -1;
-            bool won = false;
-            if (!visits.empty() && ReadScore(evaluated, file)) {
-                int index = pos;
-                for (const Entry& entry : evaluated.entries) {
-                    if (entry.dart < 1) {
-                        continue;
-                    }
-                    if (index >= fixed && (entry.value < 0 || WonLeg(entry))) {
-                        event = index;
-                        won = entry.value >= 0;
-                        break;
-                    }
-                    ++index;
-                }
-            }
-            if (event < 0) {
-                pos = visits.empty() ? pos : visits.back().first + visits.back().count;
-                break;
-            }
-            for (Visit& visit : visits) {
-                if (event >= visit.first && event < visit.first + visit.count) {
-                    visit.count = event - visit.first + 1;
-                    visit.bust = !won;
-                    visit.won = won;
-                }
-            }
-            fixed = event + 1;
-            if (won) {
-                for (const Visit& visit : visits) {
-                    if (visit.won) {
-                        leg.winner = visit.player;
-                    }
-                }
-                DropFrom(visits, fixed);
-                pos = fixed;
-                break;
-            }
+        leg.firstThrower = m_next.player;
+        if (!m_legs.empty()) {
+            leg.set = m_legs.back().set;
         }
         m_legs.push_back(std::move(leg));
-        const Leg& done = m_legs.back();
-        if (done.winner == 0) {
-            break;
+        m_next.dart = 1;
+    }
+    Leg& leg = m_legs.back();
+    if (m_next.dart <= 1 || leg.visits.empty()) {
+        const size_t v = leg.visits.size();
+        if (v / 2 + 1 > size_t{kMaxRounds}) {
+            if (leg.visits.empty()) {
+                m_legs.pop_back();
+            }
+            return Refusal::RoundsFull;
         }
-        const int w = done.winner - 1;
-        bool newSet = false;
-        if (++legsWon[w] >= m_format.legsToWin) {
-            if (m_format.setsToWin > 0) {
-                legsWon[0] = legsWon[1] = 0;
-                newSet = true;
-                if (++setsWon[w] >= m_format.setsToWin) {
-                    matchOver = true;
-                }
-            } else {
-                matchOver = true;
+        Visit visit;
+        visit.player = v % 2 == 0 ? leg.firstThrower : 3 - leg.firstThrower;
+        visit.round = static_cast<int32_t>(v / 2) + 1;
+        visit.first = static_cast<int>(m_darts.size());
+        leg.visits.push_back(visit);
+    }
+    Visit& visit = leg.visits.back();
+    m_darts.push_back({written, time});
+    ++visit.count;
+    // Until the evaluation says more (a bust, a won leg), the visit goes on to three darts.
+    m_next.leg = leg.number;
+    m_next.player = visit.count >= kMaxDarts ? 3 - visit.player : visit.player;
+    m_next.dart = visit.count >= kMaxDarts ? 1 : visit.count + 1;
+    touched(static_cast<int>(m_legs.size()) - 1);
+    return Refusal::None;
+}
+
+MatchSheet::Refusal MatchSheet::insertBefore(int index, const std::string& token, int32_t time) {
+    if (index == static_cast<int>(m_darts.size())) {
+        return enterDart(token, time);
+    }
+    const std::string written = dartToken(token);
+    if (written.empty()) {
+        return Refusal::NotADart;
+    }
+    int l = -1;
+    int v = -1;
+    locate(index, l, v);
+    if (l < 0) {
+        return Refusal::NoSuchDart;
+    }
+    Visit& visit = m_legs[size_t(l)].visits[size_t(v)];
+    if (visit.count >= kMaxDarts) {
+        return Refusal::VisitFull;
+    }
+    m_darts.insert(m_darts.begin() + index, SheetDart{written, time});
+    // Later visits move by a dart; the visit itself starts where it did.
+    moveFirsts(index + 1, 1);
+    ++visit.count;
+    touched(l);
+    return Refusal::None;
+}
+
+MatchSheet::Refusal MatchSheet::removeDart(int index) {
+    int l = -1;
+    int v = -1;
+    locate(index, l, v);
+    if (l < 0) {
+        return Refusal::NoSuchDart;
+    }
+    Leg& leg = m_legs[size_t(l)];
+    Visit& visit = leg.visits[size_t(v)];
+    if (visit.count == 1) {
+        // A visit that goes, goes from the end of its leg; otherwise every later visit of
+        // the leg would pass to the other player.
+        const bool lastVisit = size_t(v) + 1 == leg.visits.size();
+        const bool lastLeg = size_t(l) + 1 == m_legs.size();
+        if (!lastVisit || (leg.visits.size() == 1 && !lastLeg)) {
+            return Refusal::OnlyDart;
+        }
+        leg.visits.pop_back();
+        if (leg.visits.empty()) {
+            m_legs.pop_back();
+        }
+    } else {
+        --visit.count;
+    }
+    m_darts.erase(m_darts.begin() + index);
+    moveFirsts(index + 1, -1);
+    touched(std::min(l, static_cast<int>(m_legs.size())));
+    return Refusal::None;
+}
+
+MatchSheet::Refusal MatchSheet::editToken(int index, const std::string& token) {
+    const std::string written = dartToken(token);
+    if (written.empty()) {
+        return Refusal::NotADart;
+    }
+    int l = -1;
+    int v = -1;
+    locate(index, l, v);
+    if (l < 0) {
+        return Refusal::NoSuchDart;
+    }
+    m_darts[size_t(index)].token = written;
+    touched(l);
+    return Refusal::None;
+}
+
+MatchSheet::Refusal MatchSheet::retime(int index, int32_t time) {
+    int l = -1;
+    int v = -1;
+    locate(index, l, v);
+    if (l < 0) {
+        return Refusal::NoSuchDart;
+    }
+    m_darts[size_t(index)].time = time;
+    touched(l);
+    return Refusal::None;
+}
+
+bool MatchSheet::storeInto(ProfileFile& file, const MatchSheet& before, int fromLeg) const {
+    fromLeg = std::max(fromLeg, 0);
+    for (size_t l = size_t(fromLeg); l < m_legs.size(); ++l) {
+        const Leg& leg = m_legs[l];
+        const std::string data = LegSection("DATA", leg.number);
+        const std::string time = LegSection("TIME", leg.number);
+        for (const Visit& visit : leg.visits) {
+            const std::string key = TurnKey(visit.round, visit.player);
+            if (!Store(file, data, key, Joined(m_darts, visit, false)) ||
+                !Store(file, time, key, Joined(m_darts, visit, true))) {
+                return false;
             }
         }
-        // The throw alternates every leg; a new set goes to the player who did not start
-        // the set before.
-        if (newSet) {
-            setStarter = 3 - setStarter;
-            thrower = setStarter;
-            ++set;
-        } else {
-            thrower = 3 - thrower;
+        if (l >= before.m_legs.size()) {
+            continue;
         }
-    } while (pos < total);
-
-    // Who throws next.
-    m_next = Next{};
-    const Leg& last = m_legs.back();
-    if (matchOver) {
-        m_next.matchOver = true;
-        m_next.leg = last.number;
-        m_next.player = 0;
-        m_next.dart = 0;
-    } else if (last.winner != 0) {
-        m_next.leg = last.number + 1;
-        m_next.player = thrower;
-    } else if (last.visits.empty()) {
-        m_next.leg = last.number;
-        m_next.player = last.firstThrower;
-    } else {
-        const Visit& visit = last.visits.back();
-        m_next.leg = last.number;
-        const bool closed = visit.count >= kMaxDarts || visit.bust;
-        m_next.player = closed ? 3 - visit.player : visit.player;
-        m_next.dart = closed ? 1 : visit.count + 1;
+        // Keys of visits the leg had and has no more (or that passed to the other player).
+        for (const Visit& gone : before.m_legs[l].visits) {
+            const bool kept =
+                std::any_of(leg.visits.begin(), leg.visits.end(), [&gone](const Visit& v) {
+                    return v.round == gone.round && v.player == gone.player;
+                });
+            if (!kept) {
+                const std::string key = TurnKey(gone.round, gone.player);
+                file.remove(data, key);
+                file.remove(time, key);
+            }
+        }
     }
-
-    m_evaluated = Match{};
-    ProfileFile whole(fileText());
-    ReadScore(m_evaluated, whole);
+    for (size_t l = std::max(size_t(fromLeg), m_legs.size()); l < before.m_legs.size(); ++l) {
+        const Leg& gone = before.m_legs[l];
+        if (gone.number == 1) {
+            // Leg 1's sections stay, as a new file has them.
+            for (const Visit& visit : gone.visits) {
+                file.remove("DATA", TurnKey(visit.round, visit.player));
+                file.remove("TIME", TurnKey(visit.round, visit.player));
+            }
+        } else {
+            file.removeSection(LegSection("DATA", gone.number));
+            file.removeSection(LegSection("TIME", gone.number));
+        }
+    }
+    return true;
 }
 
 std::string MatchSheet::fileText() const {
     ProfileFile file{std::string()};
-    WriteFormat(file, m_format, true);
-    for (const Leg& leg : m_legs) {
-        const std::string data = Section("DATA", leg.number);
-        const std::string time = Section("TIME", leg.number);
-        for (const Visit& visit : leg.visits) {
-            file.set(data, VisitKey(visit), Joined(m_darts, visit.first, visit.count, false));
-        }
-        for (const Visit& visit : leg.visits) {
-            file.set(time, VisitKey(visit), Joined(m_darts, visit.first, visit.count, true));
-        }
-    }
+    WriteFormat(file, m_format);
+    storeInto(file, MatchSheet(m_format), 0);
     std::string text = file.text();
     if (m_darts.empty()) {
         text += "\n[DATA]\n";
@@ -371,7 +318,105 @@ std::string MatchSheet::fileText() const {
     return text;
 }
 
+void MatchSheet::evaluate() {
+    Match evaluated;
+    ReadScore(evaluated, ProfileFile(fileText()));
+    evaluate(evaluated);
+}
+
+void MatchSheet::evaluate(const Match& evaluated) {
+    for (Leg& leg : m_legs) {
+        leg.winner = 0;
+        leg.afterMatch = evaluated.winner != 0;
+        for (Visit& visit : leg.visits) {
+            visit.bust = visit.won = visit.afterWin = false;
+        }
+    }
+    for (const ::Leg& played : evaluated.legs) {
+        const size_t l = static_cast<size_t>(played.number) - 1;
+        if (played.number < 1 || l >= m_legs.size()) {
+            continue;
+        }
+        Leg& leg = m_legs[l];
+        leg.afterMatch = false;
+        leg.set = played.set;
+        leg.winner = played.winner;
+        if (leg.firstThrower != played.firstThrower) {
+            // The legs before changed who opens this one: its visits pass to the other
+            // player, and the file has to be written again from here.
+            leg.firstThrower = played.firstThrower;
+            for (size_t v = 0; v < leg.visits.size(); ++v) {
+                leg.visits[v].player = v % 2 == 0 ? leg.firstThrower : 3 - leg.firstThrower;
+            }
+            touched(static_cast<int>(l));
+        }
+        const auto visitOf = [&leg](const Entry& entry) -> Visit* {
+            const size_t v = size_t(std::max(entry.round - 1, 0)) * 2 +
+                             (entry.player == leg.firstThrower ? 0 : 1);
+            return v < leg.visits.size() ? &leg.visits[v] : nullptr;
+        };
+        const size_t begin = static_cast<size_t>(std::max(played.firstEntry, 0));
+        const size_t end =
+            std::min(evaluated.entries.size(), begin + static_cast<size_t>(played.entryCount));
+        const Entry* lastDart = nullptr;
+        for (size_t i = begin; i < end; ++i) {
+            const Entry& entry = evaluated.entries[i];
+            if (entry.dart < 1) {
+                continue;
+            }
+            lastDart = &entry;
+            if (entry.value < 0) {
+                if (Visit* visit = visitOf(entry)) {
+                    visit->bust = true;
+                }
+            }
+        }
+        if (leg.winner != 0 && lastDart != nullptr) {
+            if (Visit* won = visitOf(*lastDart)) {
+                won->won = true;
+                for (Visit* later = won + 1; later != leg.visits.data() + leg.visits.size();
+                     ++later) {
+                    later->afterWin = true;
+                }
+            }
+        }
+    }
+
+    // Who throws next.
+    m_next = Next{};
+    if (evaluated.winner != 0) {
+        m_next.matchOver = true;
+        m_next.leg = m_legs.empty() ? 1 : m_legs.back().number;
+        m_next.player = 0;
+        m_next.dart = 0;
+        return;
+    }
+    if (m_legs.empty()) {
+        m_next.player = m_format.firstThrower == 2 ? 2 : 1;
+        return;
+    }
+    const Leg& last = m_legs.back();
+    m_next.leg = last.number;
+    if (last.winner != 0) {
+        m_next.leg = last.number + 1;
+        m_next.player = evaluated.nextThrower == 2 ? 2 : 1;
+    } else if (last.visits.empty()) {
+        m_next.player = last.firstThrower;
+    } else {
+        const Visit& visit = last.visits.back();
+        const bool closed = visit.count >= kMaxDarts || visit.bust;
+        m_next.player = closed ? 3 - visit.player : visit.player;
+        m_next.dart = closed ? 1 : visit.count + 1;
+    }
+}
+
 bool MatchSheet::fromFile(const ProfileFile& file, MatchSheet& sheet) {
+    Match evaluated;
+    ReadScore(evaluated, file);
+    return fromFile(file, evaluated, sheet);
+}
+
+bool MatchSheet::fromFile(const ProfileFile& file, const Match& evaluated, MatchSheet& sheet) {
     auto setting = [&file](const char* key) { return ScoreValue(file, "SETTING", key); };
     MatchFormat format;
     format.game = TrimUpper(setting("GAME"));
@@ -384,28 +429,30 @@ bool MatchSheet::fromFile(const ProfileFile& file, MatchSheet& sheet) {
     format.legsToWin = value.empty() ? 1 : std::max(1, ParseInt(value));
     format.setsToWin = std::max(0, ParseInt(setting("SETS")));
     format.firstThrower = ParseInt(setting("FIRST")) == 2 ? 2 : 1;
-    value = TrimUpper(setting("OUT"));
-    format.out = value == "DOUBLE"   ? OutRule::Double
-                 : value == "MASTER" ? OutRule::Master
-                                     : OutRule::Open;
+    format.out = ReadOutRule(setting("OUT"));
     format.separateBull = ParseInt(setting("SEPABULL")) > 0;
 
     MatchSheet read(format);
-    std::vector<SheetDart> darts;
-    for (int leg = 1;; ++leg) {
-        const std::string data = Section("DATA", leg);
+    int32_t thrower = format.firstThrower;
+    for (int number = 1; number <= kMaxLegs; ++number) {
+        const std::string data = LegSection("DATA", number);
         if (file.sectionLine(data) == 0) {
             break;
         }
-        // The leg's first thrower follows from the legs before it.
-        read.m_darts = darts;
-        read.layout();
-        const int32_t first = read.m_next.matchOver || read.m_next.leg != leg
-                                  ? read.m_legs.back().firstThrower
-                                  : read.m_next.player;
+        // Who opens the leg is the loader's to say; legs it did not read (after the match
+        // was decided) alternate.
+        for (const ::Leg& played : evaluated.legs) {
+            if (played.number == number) {
+                thrower = played.firstThrower;
+            }
+        }
+        Leg leg;
+        leg.number = number;
+        leg.firstThrower = thrower;
+        const std::string time = LegSection("TIME", number);
         bool ended = false;
         for (int round = 1; round <= kMaxRounds && !ended; ++round) {
-            for (int32_t player : {first, 3 - first}) {
+            for (int32_t player : {thrower, 3 - thrower}) {
                 const std::string key = TurnKey(round, player);
                 std::string tokens[4];
                 std::string times[4];
@@ -414,62 +461,31 @@ bool MatchSheet::fromFile(const ProfileFile& file, MatchSheet& sheet) {
                     ended = true;
                     break;
                 }
-                SplitComma(ScoreValue(file, Section("TIME", leg), key), times);
+                SplitComma(ScoreValue(file, time, key), times);
+                Visit visit;
+                visit.player = player;
+                visit.round = round;
+                visit.first = static_cast<int>(read.m_darts.size());
+                visit.count = n;
                 for (int d = 0; d < n; ++d) {
-                    darts.push_back({TrimUpper(tokens[d]), ParseInt(times[d])});
+                    read.m_darts.push_back({TrimUpper(tokens[d]), ParseInt(times[d])});
                 }
+                leg.visits.push_back(visit);
             }
         }
+        read.m_legs.push_back(std::move(leg));
+        thrower = 3 - thrower;
     }
-    read.m_darts = std::move(darts);
-    read.layout();
+    // Sections left empty at the end (a new file's [DATA]) hold no leg yet.
+    while (!read.m_legs.empty() && read.m_legs.back().visits.empty()) {
+        read.m_legs.pop_back();
+    }
+    read.evaluate(evaluated);
+    read.takeChangedLeg();
     sheet = std::move(read);
     return true;
 }
 
 WriteOutcome CreateSheetFile(const std::string& path, const MatchSheet& sheet) {
-    const std::string text = sheet.fileText();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return Failure(path, MessageId::WriteFailed, {SystemReason(errno)});
-    }
-    size_t done = 0;
-    int error = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    ::close(fd);
-    if (error != 0) {
-        ::unlink(path.c_str());
-        return Failure(path, MessageId::WriteFailed, {SystemReason(error)});
-    }
-    return WriteMethod::Replace;
-}
-
-WriteOutcome SaveSheetFile(const std::string& path, const MatchSheet& sheet) {
-    const std::string text = sheet.fileText();
-    if (text.size() > ProfileFile::kMaxBytes) {
-        return Failure(path, MessageId::SaveTooLarge,
-                       {std::to_string(text.size()), std::to_string(ProfileFile::kMaxBytes)});
-    }
-    return ReplaceFileContents(path, text);
-}
-
-bool OpenSheetFile(const std::string& path, MatchSheet& sheet) {
-    ProfileFile file;
-    if (file.load(path).result != ProfileFile::ReadResult::Ok) {
-        return false;
-    }
-    return MatchSheet::fromFile(file, sheet);
+    return CreateNewFile(path, sheet.fileText());
 }

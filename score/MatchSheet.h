@@ -28,13 +28,16 @@ struct SheetDart {
     bool operator==(const SheetDart&) const = default;
 };
 
-// The match as it is being scored: the darts in the order they were thrown, nothing else.
-// Legs and visits are not stored but read from the darts through the loader's evaluation
-// (busts and won legs end a visit, a won leg ends the leg), so that deleting or inserting a
-// dart moves every later visit and leg with it, and the rules live in one place.
+// The match as it is being scored: its legs, their visits and the darts of each, exactly as
+// the file holds them ([DATA]/[TIME] for leg 1, [DATAk]/[TIMEk] for leg k, a key a visit).
+// Where a visit or a leg ends is stored, not guessed: an edit changes the one visit it is
+// made in, and never moves a dart of another visit or leg. Busts, won legs and who throws
+// next are read from the darts through the loader's evaluation, so the rules live in one
+// place; after an edit only the legs from the edited one on are evaluated again.
 //
-// Every edit is one step of the undo history, which has no limit. Not thread-safe: one
-// owner (the window) uses it.
+// Darts are also counted flat, in throwing order over the whole match (darts()), which is
+// how the views address them. No history: the document that owns the sheet keeps it. Not
+// thread-safe.
 class MatchSheet {
 public:
     // A visit: up to three consecutive darts of one player. `first` indexes darts().
@@ -44,7 +47,8 @@ public:
         int first = 0;
         int count = 0;
         bool bust = false;
-        bool won = false; // its last dart won the leg
+        bool won = false;      // one of its darts won the leg
+        bool afterWin = false; // thrown after the leg was won: the evaluation ignores it
     };
     struct Leg {
         int32_t number = 1; // 1-based; leg k is written to [DATAk]/[TIMEk]
@@ -52,6 +56,7 @@ public:
         int32_t set = 1;
         int32_t winner = 0; // 0 while unfinished
         std::vector<Visit> visits;
+        bool afterMatch = false; // written after the match was decided: never read
     };
     // Who throws next, and where that dart goes.
     struct Next {
@@ -60,40 +65,67 @@ public:
         int32_t dart = 1;       // 1..3 within the visit
         bool matchOver = false; // no dart is expected any more
     };
+    // Why an edit was refused.
+    enum class Refusal {
+        None,
+        NotADart,   // the token is no dart on the board
+        NoSuchDart, // the index is out of range
+        MatchOver,  // the match is decided: no dart is expected
+        RoundsFull, // the leg holds as many rounds as the file can
+        VisitFull,  // the visit holds three darts already
+        OnlyDart,   // the only dart of a visit that other visits follow
+        LegsFull,   // as many legs as a file can hold
+    };
 
     explicit MatchSheet(MatchFormat format = {});
 
-    // Reads a score file's text back into a sheet (settings and every leg's darts in throwing
-    // order). False when the text holds no match format this sheet can write (no GAME).
+    // Reads a score file's match back into a sheet: the settings, and every leg's visits in
+    // throwing order up to the first turn without a dart, as the loader reads them. False
+    // when the text holds no match format this sheet can write (no GAME).
     static bool fromFile(const ProfileFile& file, MatchSheet& sheet);
+    // The same with the file's evaluation (ReadScore) at hand.
+    static bool fromFile(const ProfileFile& file, const Match& evaluated, MatchSheet& sheet);
 
     const MatchFormat& format() const { return m_format; }
     const std::vector<SheetDart>& darts() const { return m_darts; }
     const std::vector<Leg>& legs() const { return m_legs; }
     Next next() const { return m_next; }
-    // The whole match as the loader evaluates the written file (for the board and the
-    // sheet's scores). Empty (no entries) before the first dart.
-    const Match& evaluated() const { return m_evaluated; }
-    // Which leg and visit (indexes into legs() and its visits) a dart belongs to.
+    // Which leg and visit (indexes into legs() and its visits) a dart belongs to; -1 when
+    // there is no such dart.
     void locate(int dart, int& leg, int& visit) const;
 
-    // The editing actions. Each is one undo step; false (and nothing changed) for a token
-    // that is no dart on the board, an index out of range, a dart after the match was
-    // decided, or a dart past the 40 rounds of a leg the file holds.
-    bool enterDart(const std::string& token, int32_t time);
-    bool insertBefore(int index, const std::string& token, int32_t time);
-    bool removeDart(int index);
-    bool editToken(int index, const std::string& token);
-    bool retime(int index, int32_t time);
+    // The editing actions. Each returns Refusal::None when done; anything else changes
+    // nothing. A new dart goes where next() says: into the open visit, or a new visit or
+    // leg. Insert adds a dart to the visit of the dart at index (a visit holds three);
+    // remove takes a dart out of its visit, and a visit's only dart only when no visit of
+    // its leg follows it. An edit leaves busts, won legs and next() as they were until the
+    // sheet is evaluated again: the document that owns the sheet writes it into its file
+    // and evaluates that (evaluate(const Match&)); a sheet on its own evaluates itself.
+    Refusal enterDart(const std::string& token, int32_t time);
+    Refusal insertBefore(int index, const std::string& token, int32_t time);
+    Refusal removeDart(int index);
+    Refusal editToken(int index, const std::string& token);
+    Refusal retime(int index, int32_t time);
 
-    bool canUndo() const { return !m_undo.empty(); }
-    bool canRedo() const { return !m_redo.empty(); }
-    bool undo();
-    bool redo();
+    // Reads busts, won legs, who opens each leg and who throws next from the loader's
+    // evaluation of the file that holds this sheet's darts. A leg whose opener changed
+    // (a set decided otherwise) passes its visits to the other player and counts as changed.
+    void evaluate(const Match& evaluated);
+    // Evaluates the sheet's own file text: for a sheet without a file of its own.
+    void evaluate();
 
-    // The match as a score file: [SETTING] with the format, [DATA]/[TIME] for leg 1 and
-    // [DATAk]/[TIMEk] for leg k. Today's loader reads it; the darts are exactly those of
-    // darts(), each with its time.
+    // The first leg an edit may have changed since the last call: legs before it are
+    // written as before. Returns legs().size() when nothing changed.
+    int takeChangedLeg();
+
+    // Writes the darts and times of the legs from fromLeg on into file, which held the
+    // sheet `before`: the visit keys of [DATAk]/[TIMEk] are set where they differ, removed
+    // where before had a visit that is gone, and the sections of legs that are gone are
+    // removed. Everything else in file stays as it was. False when a value cannot be
+    // written (see ProfileFile::set).
+    bool storeInto(ProfileFile& file, const MatchSheet& before, int fromLeg) const;
+
+    // The match as a new score file: [SETTING] with the format, then the legs' sections.
     std::string fileText() const;
 
     // The token as the file writes it (trimmed, upper case), or empty when it is no dart on
@@ -101,25 +133,15 @@ public:
     static std::string dartToken(const std::string& token);
 
 private:
-    // Takes darts as the new state (one undo step); false, nothing changed, when they do
-    // not all fit into the file.
-    bool changeTo(std::vector<SheetDart> darts);
-    void layout();
+    void moveFirsts(int fromDart, int by);
+    void touched(int leg);
 
     MatchFormat m_format;
     std::vector<SheetDart> m_darts;
-    std::vector<std::vector<SheetDart>> m_undo;
-    std::vector<std::vector<SheetDart>> m_redo;
     std::vector<Leg> m_legs;
     Next m_next;
-    Match m_evaluated;
+    int m_changedLeg = 0;
 };
 
-// Keeps a sheet's file on disk: every save writes the complete file. Creating makes a new
-// file (refused when one exists); saving replaces an existing one through the identity
-// keeping replacement of score/FileReplace.h, so a kill at any moment leaves either the
-// previous or the new complete file.
+// Makes the file of a new match (refused when one exists at path), written whole and synced.
 WriteOutcome CreateSheetFile(const std::string& path, const MatchSheet& sheet);
-WriteOutcome SaveSheetFile(const std::string& path, const MatchSheet& sheet);
-// Opens the file a sheet wrote. False when it is missing, unreadable or no sheet file.
-bool OpenSheetFile(const std::string& path, MatchSheet& sheet);

@@ -92,6 +92,7 @@ ProfileFile::ReadStatus ProfileFile::load(const std::string& path) {
 
 void ProfileFile::parse() {
     m_lines.clear();
+    m_sectionIndex.clear();
     m_skipped.clear();
     m_eol = "\n";
     const std::string& t = m_text;
@@ -142,6 +143,7 @@ void ProfileFile::parse() {
             line.nameEnd = static_cast<uint32_t>(ne);
             line.isSection = true;
             m_lines.push_back(line);
+            m_sectionIndex.try_emplace(foldedName(line), m_lines.size() - 1);
             inSection = true;
         } else if (b < end && t[b] != ';') {
             size_t eq = t.find('=', b);
@@ -190,17 +192,20 @@ bool ProfileFile::nameIs(const Line& line, std::string_view name) const {
 }
 
 bool ProfileFile::findSection(std::string_view section, size_t& first, size_t& last) const {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].isSection && nameIs(m_lines[i], section)) {
-            first = i;
-            last = i + 1;
-            while (last < m_lines.size() && !m_lines[last].isSection) {
-                ++last;
-            }
-            return true;
-        }
+    std::string folded(section);
+    for (char& ch : folded) {
+        ch = FoldCase(ch);
     }
-    return false;
+    const auto found = m_sectionIndex.find(folded);
+    if (found == m_sectionIndex.end()) {
+        return false;
+    }
+    first = found->second;
+    last = first + 1;
+    while (last < m_lines.size() && !m_lines[last].isSection) {
+        ++last;
+    }
+    return true;
 }
 
 size_t ProfileFile::findKey(std::string_view section, std::string_view key) const {
@@ -294,6 +299,29 @@ bool ProfileFile::lookup(std::string_view section, std::string_view key, std::st
         return false;
     }
     value = valueOf(m_lines[i]);
+    return true;
+}
+
+bool ProfileFile::remove(std::string_view section, std::string_view key) {
+    const size_t i = findKey(section, key);
+    if (i >= m_lines.size()) {
+        return false;
+    }
+    m_text.erase(m_lines[i].begin, m_lines[i].next - m_lines[i].begin);
+    parse();
+    return true;
+}
+
+bool ProfileFile::removeSection(std::string_view section) {
+    size_t first = 0;
+    size_t last = 0;
+    if (!findSection(section, first, last)) {
+        return false;
+    }
+    const size_t begin = m_lines[first].begin;
+    const size_t end = last < m_lines.size() ? m_lines[last].begin : m_text.size();
+    m_text.erase(begin, end - begin);
+    parse();
     return true;
 }
 

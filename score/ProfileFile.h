@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A profile (INI) file held in memory: our own reader and writer of the syntax that score
@@ -105,6 +106,11 @@ public:
     // key, a key with '=' or with blanks at its ends or starting with ';' or '[', a section
     // name with ']', or any line break or NUL byte.
     bool set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the key line that lookup reads (with its line ending); false when absent.
+    bool remove(std::string_view section, std::string_view key);
+    // Removes the first block of section: its section line and every line up to the next
+    // section line (comments within it too); false when absent.
+    bool removeSection(std::string_view section);
 
     // The whole file as bytes, including any changes made with set.
     const std::string& text() const { return m_text; }
@@ -134,6 +140,10 @@ private:
 
     std::string m_text;
     std::vector<Line> m_lines; // section and key lines only, in file order
+    // The index in m_lines of each section's first block, by its case-folded name: a
+    // match file has a section for each leg's darts and times, and every lookup of a key
+    // starts by finding its section.
+    std::unordered_map<std::string, size_t> m_sectionIndex;
     std::vector<SkippedLine> m_skipped;
     std::string m_eol = "\n";
 };

@@ -15,6 +15,7 @@ void Match::reset() {
     firstThrower = 1;
     out = OutRule::Open;
     isMatch = false;
+    nextThrower = 1;
     winner = 0;
     legs.clear();
 }

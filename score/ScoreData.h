@@ -100,6 +100,9 @@ public:
     OutRule out = OutRule::Open;
     bool isMatch = false; // LEGS or SETS given, or more than one leg in the file
     int32_t winner = 0;   // 1 or 2 once the match is decided
+    // Who opens the leg after the last one read, by the rule the legs were read with (the
+    // throw alternates leg by leg; a new set opens with who did not open the set before).
+    int32_t nextThrower = 1;
     // At least one once loaded; entries[i].leg indexes it. Legs written after the match was
     // decided, and leg sections without a first visit, are not among them.
     std::vector<Leg> legs;

@@ -42,19 +42,7 @@ WriteOutcome Unreadable(const std::string& path, const ProfileFile::ReadStatus& 
 
 } // namespace
 
-WriteOutcome SaveTimingFile(const Match& data) {
-    const std::string& path = data.path;
-    if (path.empty()) {
-        return Refused(path, MessageId::NoScorePath);
-    }
-
-    // All "TIME" keys are set in one copy of the file, which then replaces the file in one
-    // step: a refused or interrupted save leaves the old file whole.
-    ProfileFile file;
-    const ProfileFile::ReadStatus status = file.load(path);
-    if (status.result != ProfileFile::ReadResult::Ok) {
-        return Unreadable(path, status);
-    }
+bool StoreTimes(ProfileFile& file, const Match& data, bool* changed) {
     // Each leg's times go into its own section ([TIME], [TIME2], ...). A match built without
     // legs is one leg of all its entries, player 1 first.
     std::vector<Leg> legs = data.legs;
@@ -63,7 +51,6 @@ WriteOutcome SaveTimingFile(const Match& data) {
         all.entryCount = data.count();
         legs.push_back(all);
     }
-    bool changed = false;
     for (const Leg& leg : legs) {
         const auto begin = data.entries.begin() + std::clamp(leg.firstEntry, 0, data.count());
         const auto end =
@@ -93,17 +80,45 @@ WriteOutcome SaveTimingFile(const Match& data) {
                 }
                 if (value.empty()) {
                     ended = true;
-                } else if (file.set(section, TurnKey(static_cast<int>(round), player),
-                                    value.substr(1))) {
-                    changed = true;
-                } else {
-                    return Refused(path, MessageId::WriteFailed, {SystemReason(EINVAL)});
+                    continue;
+                }
+                const std::string key = TurnKey(static_cast<int>(round), player);
+                std::string old;
+                // Only the keys whose times differ are set: a nudge changes one line.
+                if (file.lookup(section, key, old) && old == value.substr(1)) {
+                    continue;
+                }
+                if (!file.set(section, key, value.substr(1))) {
+                    return false;
+                }
+                if (changed != nullptr) {
+                    *changed = true;
                 }
             }
             if (ended) {
                 break;
             }
         }
+    }
+    return true;
+}
+
+WriteOutcome SaveTimingFile(const Match& data) {
+    const std::string& path = data.path;
+    if (path.empty()) {
+        return Refused(path, MessageId::NoScorePath);
+    }
+
+    // All "TIME" keys are set in one copy of the file, which then replaces the file in one
+    // step: a refused or interrupted save leaves the old file whole.
+    ProfileFile file;
+    const ProfileFile::ReadStatus status = file.load(path);
+    if (status.result != ProfileFile::ReadResult::Ok) {
+        return Unreadable(path, status);
+    }
+    bool changed = false;
+    if (!StoreTimes(file, data, &changed)) {
+        return Refused(path, MessageId::WriteFailed, {SystemReason(EINVAL)});
     }
     if (!changed) {
         return WriteMethod::None;

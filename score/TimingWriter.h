@@ -3,6 +3,7 @@
 #include "score/FileReplace.h"
 
 class Match;
+class ProfileFile;
 
 // Saves the entries' times into the "TIME" section of data.path (each leg of a match into its
 // own: [TIME] for leg 1, [TIME2], [TIME3], ... for the legs after it), leaving every other
@@ -15,3 +16,8 @@ class Match;
 // written, and what a failure leaves behind, is told in score/FileReplace.h. When the match
 // has no dart time to save, nothing is written and there is no error (method None).
 WriteOutcome SaveTimingFile(const Match& data);
+
+// Sets the entries' times into the TIME sections of file as SaveTimingFile does, touching only
+// the keys whose times differ; *changed (when given) becomes true when one did. False when a
+// value cannot be written.
+bool StoreTimes(ProfileFile& file, const Match& data, bool* changed = nullptr);

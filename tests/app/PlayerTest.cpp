@@ -1,4 +1,5 @@
 #include "app/PlayerWindow.h"
+#include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
 #include "FootageMaker.h"
@@ -240,17 +241,17 @@ TEST_F(PlayerTest, NudgesMoveTheSelectedDartByAFrameOrTenMsAndTheOffsetShiftsAll
     };
     Player().selectEntry(1);
     for (const Step& step : steps) {
-        const size_t before = m_log->matches.size();
+        const uint64_t before = Window().document().version();
         QCoreApplication::postEvent(&Player().entryList(), Key(step.key, step.mods));
-        ASSERT_TRUE(WaitUntil([&] { return m_log->matches.size() > before; }));
+        ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > before; }));
         EXPECT_EQ(SavedTimes()[1], step.firstDart) << step.key;
     }
     // The shift asks first; a second click finds the offset spent and shifts nothing.
     Player().offsetField().setValue(-40);
-    const size_t before = m_log->matches.size();
+    const uint64_t before = Window().document().version();
     Player().shiftButton().click();
     Player().shiftButton().click();
-    ASSERT_TRUE(WaitUntil([&] { return m_log->matches.size() > before; }));
+    ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > before; }));
     ASSERT_TRUE(m_log->Settle(*Window().engine()));
     EXPECT_EQ(m_shiftsAsked, std::vector<int>{-40});
     EXPECT_EQ(Player().offsetField().value(), 0);
@@ -274,9 +275,9 @@ TEST_F(PlayerTest, NudgesMoveTheSelectedDartByAFrameOrTenMsAndTheOffsetShiftsAll
                           {Qt::ControlModifier | Qt::ShiftModifier, 1010, 3500},
                           {Qt::ControlModifier | Qt::ShiftModifier, 970, 3460}};
     for (const Undo& undo : undos) {
-        const size_t count = m_log->matches.size();
+        const uint64_t count = Window().document().version();
         QCoreApplication::postEvent(&Player().entryList(), Key(Qt::Key_Z, undo.mods));
-        ASSERT_TRUE(WaitUntil([&] { return m_log->matches.size() > count; }));
+        ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > count; }));
         EXPECT_EQ(SavedTimes()[1], undo.firstDart);
         EXPECT_EQ(SavedTimes()[5], undo.lastDart);
     }

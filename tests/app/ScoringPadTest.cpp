@@ -10,6 +10,7 @@
 #include "app/ScoringPanel.h"
 #include "app/ScoringSession.h"
 #include "app/StartupArguments.h"
+#include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
 #include "FootageMaker.h"
@@ -176,7 +177,8 @@ TEST_F(ScoringOnFootage, ATwoLegMatchEnteredByKeyboardIsTheFileWithFrameStartTim
     ASSERT_TRUE(player.openFootage(QString::fromStdString(s_dir->File("footage.mp4"))));
     ASSERT_TRUE(WaitUntil([&] { return player.frameMs() >= 0; }));
 
-    ScoringSession session;
+    // The window's own workspace, which keeps the footage open for the new file.
+    ScoringSession& session = ScoringOf(*m_window).session();
     session.frameMs = [&player] { return player.frameMs(); };
     MatchFormat format;
     format.game = "301";
@@ -360,7 +362,7 @@ protected:
     // The darts as the file on disk holds them, "token@time" each.
     QStringList OnDisk() const {
         MatchSheet sheet;
-        EXPECT_TRUE(OpenSheetFile(m_path, sheet));
+        EXPECT_TRUE(MatchSheet::fromFile(ProfileFile(ReadBytes(m_path)), sheet));
         QStringList out;
         for (const SheetDart& d : sheet.darts()) {
             out << QString::fromStdString(d.token) + "@" + QString::number(d.time);
@@ -371,7 +373,8 @@ protected:
     TempDir m_dir;
     std::string m_path = m_dir.File("sheet.txt");
     int64_t m_clock = 0;
-    ScoringSession m_session;
+    MatchDocument m_document;
+    ScoringSession m_session{m_document};
 };
 
 TEST_F(SheetActions, EachActionOfTheTableIsSavedAndUndoneAndRedone) {
@@ -394,10 +397,15 @@ TEST_F(SheetActions, EachActionOfTheTableIsSavedAndUndoneAndRedone) {
     EXPECT_EQ(OnDisk()[4], "D5@5000");
     states.push_back(OnDisk());
 
+    // A time before the dart before is refused, and said; a time between them is taken.
     m_clock = 4567;
     view.selectDart(5);
+    EXPECT_FALSE(view.retimeSelected());
+    EXPECT_TRUE(m_session.lastError().contains("0:05.000")) << m_session.lastError().toStdString();
+    EXPECT_EQ(OnDisk(), states.back());
+    m_clock = 5500;
     ASSERT_TRUE(view.retimeSelected());
-    EXPECT_EQ(OnDisk()[5], "0@4567");
+    EXPECT_EQ(OnDisk()[5], "0@5500");
     states.push_back(OnDisk());
 
     view.selectDart(0);
@@ -436,21 +444,22 @@ TEST_F(SheetActions, EachActionOfTheTableIsSavedAndUndoneAndRedone) {
     EXPECT_EQ(m_session.redoAction().shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 }
 
-TEST_F(SheetActions, EditsMoveLaterVisitsAndDoubleClickSeeksToTheDart) {
+TEST_F(SheetActions, DeleteShortensItsVisitAloneAndDoubleClickSeeksToTheDart) {
     ScoreSheetView view(m_session);
     int64_t sought = -1;
     QObject::connect(&view, &ScoreSheetView::seekRequested, [&sought](int64_t ms) { sought = ms; });
     view.selectDart(1);
     ASSERT_TRUE(view.deleteSelected());
-    // The first visit now ends with what was the second visit's first dart, its time with it.
-    QTreeWidgetItem* moved = view.topLevelItem(0)->child(0)->child(2);
-    EXPECT_EQ(moved->text(1), "0");
-    EXPECT_EQ(moved->text(2), "0:04.000");
-    EXPECT_EQ(view.topLevelItem(0)->child(2)->childCount(), 2);
+    // The first visit holds two darts now; the later visits keep theirs, with their times.
+    EXPECT_EQ(view.topLevelItem(0)->child(0)->childCount(), 2);
+    QTreeWidgetItem* kept = view.topLevelItem(0)->child(1)->child(0);
+    EXPECT_EQ(kept->text(1), "0");
+    EXPECT_EQ(kept->text(2), "0:04.000");
+    EXPECT_EQ(view.topLevelItem(0)->child(2)->childCount(), 3);
 
     QTreeWidgetItem* dart = view.topLevelItem(0)->child(2)->child(0);
     emit view.itemDoubleClicked(dart, 0);
-    EXPECT_EQ(sought, 8000);
+    EXPECT_EQ(sought, 7000);
 }
 
 TEST(DartTimelineMarks, ClicksTakeTheNearestMarkWithinReach) {
@@ -482,7 +491,8 @@ TEST(DartTimelineMarks, ClicksTakeTheNearestMarkWithinReach) {
 
 TEST(NewMatch, TheFormCreatesTheFileAtOnceAndNeverOverwritesOne) {
     TempDir dir;
-    ScoringSession session;
+    MatchDocument document;
+    ScoringSession session(document);
     NewMatchDialog dialog(session, QString());
     QString asked = "unset";
     const QString path = QString::fromStdString(dir.File("m.txt"));
@@ -513,7 +523,8 @@ TEST(NewMatch, TheFormCreatesTheFileAtOnceAndNeverOverwritesOne) {
 
     // A second form for the same path, as the command line fills it in: refused, file kept.
     const std::string before = ReadBytes(path.toStdString());
-    ScoringSession other;
+    MatchDocument otherDocument;
+    ScoringSession other(otherDocument);
     NewMatchDialog again(other, path);
     again.chooseSavePath = [](const QString&) -> QString {
         ADD_FAILURE() << "the path was filled in";

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
 #include "ShortMatch.h"
@@ -38,6 +39,10 @@ protected:
         ASSERT_TRUE(OpenScoreFile(m_match, m_path));
         ASSERT_EQ(m_match.count(), 5);
         m_videoPath = m_dir.File("match.avi");
+        // As the window does: a recording's times go to the document, which saves them.
+        ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
+        QObject::connect(&engine(), &Engine::timesTaken, &m_document,
+                         [this](const Match& timed) { m_document.takeTimes(timed, "Record"); });
     }
 
     Engine& engine() { return *m_engine; }
@@ -70,6 +75,7 @@ protected:
     }
 
     TempDir m_dir;
+    MatchDocument m_document;
     std::string m_path;
     std::string m_videoPath;
     Match m_match;
@@ -127,15 +133,17 @@ TEST_F(EngineTest, RecordingContinuesTheTimelineOfTheEntryShown) {
 }
 
 TEST_F(EngineTest, RefusedSaveKeepsTheRecordedTimes) {
-    const std::string before = ReadBytes(m_path);
-    m_match.path = m_dir.File("gone/match.txt");
     LoadAndRewind();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(m_path)));
     Record({100, 200, 300});
 
-    EXPECT_EQ(m_log.recordings, std::vector<RecordingEnd>{RecordingEnd::SaveFailed});
-    ASSERT_EQ(m_log.matches.size(), 1u);
-    EXPECT_EQ(Times(m_log.matches[0]), (std::vector<int32_t>{0, 100, 200, 250, 300}));
-    EXPECT_EQ(ReadBytes(m_path), before);
+    // The recording reached its end; the document holds the times and says the file
+    // refused them.
+    EXPECT_EQ(m_log.recordings, std::vector<RecordingEnd>{RecordingEnd::Saved});
+    ASSERT_TRUE(WaitUntil([this] { return !m_document.saveError().isEmpty(); }));
+    EXPECT_FALSE(m_document.saved());
+    EXPECT_EQ(Times(*m_document.match()), (std::vector<int32_t>{0, 100, 200, 250, 300}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(m_path)));
 }
 
 TEST_F(EngineTest, AbortRestoresEveryTimeAndWritesNothing) {

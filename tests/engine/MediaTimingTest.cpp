@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
 #include "ShortMatch.h"
@@ -22,7 +23,11 @@ protected:
         m_path = m_dir.File("match.txt");
         WriteBytes(m_path, kShortMatch);
         ASSERT_TRUE(OpenScoreFile(m_match, m_path));
-        QObject::connect(m_engine.get(), &Engine::timesSaved,
+        ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
+        // As the window does: a recording's times are the document's to save.
+        QObject::connect(m_engine.get(), &Engine::timesTaken, &m_document,
+                         [this](const Match& timed) { m_document.takeTimes(timed, "Record"); });
+        QObject::connect(&m_document, &MatchDocument::written,
                          [this](bool ok, const QString& reason) {
                              m_saves.push_back(ok);
                              m_reasons.push_back(reason);
@@ -45,6 +50,7 @@ protected:
     TempDir m_dir;
     std::string m_path;
     Match m_match;
+    MatchDocument m_document;
     std::unique_ptr<Engine> m_engine = std::make_unique<Engine>();
     EngineLog m_log{*m_engine};
     std::vector<bool> m_saves;
@@ -139,7 +145,7 @@ TEST_F(MediaTimingTest, RedoGivesBackTheTapsTakenBackUntilANewTap) {
     EXPECT_EQ(SavedTimes(), (std::vector<int32_t>{0, 500, 950, 1075, 1200}));
 }
 
-TEST_F(MediaTimingTest, UndoAndRedoOfTimesWalkBackThroughRecordingsNudgesAndShifts) {
+TEST_F(MediaTimingTest, OneHistoryWalksBackThroughRecordingsNudgesAndShifts) {
     const std::vector<int32_t> file{0, 1000, 2000, 2500, 3000};
     const std::vector<int32_t> recorded{0, 100, 200, 250, 300};
     const std::vector<int32_t> nudged{0, 133, 200, 250, 300};
@@ -148,9 +154,9 @@ TEST_F(MediaTimingTest, UndoAndRedoOfTimesWalkBackThroughRecordingsNudgesAndShif
     for (int64_t t : {100, 200, 300}) {
         m_engine->tap(t);
     }
-    m_engine->nudgeEntry(1, 33);
-    m_engine->shiftTimes(500);
-    ASSERT_TRUE(m_log.Settle(*m_engine));
+    ASSERT_TRUE(WaitUntil([this] { return !m_log.recordings.empty(); }));
+    ASSERT_TRUE(m_document.nudgeEntry(1, 33));
+    ASSERT_TRUE(m_document.shiftTimes(500));
     ASSERT_EQ(SavedTimes(), shifted);
 
     struct Step {
@@ -162,17 +168,15 @@ TEST_F(MediaTimingTest, UndoAndRedoOfTimesWalkBackThroughRecordingsNudgesAndShif
                           {false, recorded}, {false, nudged},  {true, recorded}};
     for (const Step& step : steps) {
         if (step.undo) {
-            m_engine->undoTimes();
+            m_document.undoStack().undo();
         } else {
-            m_engine->redoTimes();
+            m_document.undoStack().redo();
         }
-        ASSERT_TRUE(m_log.Settle(*m_engine));
         EXPECT_EQ(SavedTimes(), step.times) << (step.undo ? "undo" : "redo");
     }
     // A new change ends what could be redone.
-    m_engine->shiftTimes(10);
-    m_engine->redoTimes();
-    ASSERT_TRUE(m_log.Settle(*m_engine));
+    ASSERT_TRUE(m_document.shiftTimes(10));
+    m_document.undoStack().redo();
     EXPECT_EQ(SavedTimes(), (std::vector<int32_t>{0, 110, 210, 260, 310}));
     EXPECT_EQ(m_saves, std::vector<bool>(m_saves.size(), true));
 }
@@ -209,6 +213,7 @@ TEST_F(MediaTimingTest, UndoAcrossATurnStartTakesBackTheStartAndTheDart) {
     WriteBytes(m_path, "[SETTING]\nGAME=301\nNOCOMP-AVI=1\n\n"
                        "[DATA]\nR01-1=20\nR01-2=5,5\n\n[TIME]\nR01-1=1000\nR01-2=3000,4000\n");
     ASSERT_TRUE(OpenScoreFile(m_match, m_path));
+    ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
     m_engine->load(m_match);
     m_engine->rewind();
     m_engine->startMediaRecording();
@@ -230,30 +235,29 @@ TEST_F(MediaTimingTest, NudgesStayBetweenNeighboursShiftsStayAtOrAboveZeroAndBot
         int index;
         int delta;
         std::vector<int32_t> times;
+        bool moved;
     };
     const std::vector<Step> steps = {
-        {false, 1, 33, {0, 1033, 2000, 2500, 3000}},
-        {false, 1, -10, {0, 1023, 2000, 2500, 3000}},
+        {false, 1, 33, {0, 1033, 2000, 2500, 3000}, true},
+        {false, 1, -10, {0, 1023, 2000, 2500, 3000}, true},
         // Held at the next dart; the turn start follows its darts.
-        {false, 2, 1400, {0, 1023, 3000, 3000, 3000}},
-        {false, 2, -1000, {0, 1023, 2000, 2500, 3000}},
-        {false, 1, -5000, {0, 0, 2000, 2500, 3000}}, // held at 0
-        {true, 0, 250, {0, 250, 2250, 2750, 3250}},
-        {true, 0, -1000, {0, 0, 2000, 2500, 3000}}, // no dart below 0
-        {false, 0, 10, {0, 0, 2000, 2500, 3000}},   // a turn start: nothing changes
-        {false, 9, 10, {0, 0, 2000, 2500, 3000}},   // no such entry
+        {false, 2, 1400, {0, 1023, 3000, 3000, 3000}, true},
+        {false, 2, -1000, {0, 1023, 2000, 2500, 3000}, true},
+        {false, 1, -5000, {0, 0, 2000, 2500, 3000}, true}, // held at 0
+        {true, 0, 250, {0, 250, 2250, 2750, 3250}, true},
+        {true, 0, -1000, {0, 0, 2000, 2500, 3000}, true}, // no dart below 0
+        {true, 0, -1000, {0, 0, 2000, 2500, 3000}, false},
+        {false, 0, 10, {0, 0, 2000, 2500, 3000}, false}, // a turn start: nothing changes
+        {false, 9, 10, {0, 0, 2000, 2500, 3000}, false}, // no such entry
     };
     size_t expectedSaves = 0;
     for (const Step& step : steps) {
-        if (step.shift) {
-            m_engine->shiftTimes(step.delta);
-        } else {
-            m_engine->nudgeEntry(step.index, step.delta);
-        }
-        ASSERT_TRUE(m_log.Settle(*m_engine));
-        expectedSaves += step.shift || (step.index != 0 && step.index < 5) ? 1 : 0;
+        const bool moved = step.shift ? m_document.shiftTimes(step.delta)
+                                      : m_document.nudgeEntry(step.index, step.delta);
+        EXPECT_EQ(moved, step.moved) << step.index << " " << step.delta;
+        expectedSaves += step.moved ? 1 : 0;
         ASSERT_EQ(m_saves.size(), expectedSaves);
-        EXPECT_EQ(Times(m_log.matches.back()), step.times) << step.index << " " << step.delta;
+        EXPECT_EQ(Times(*m_document.match()), step.times) << step.index << " " << step.delta;
         EXPECT_EQ(SavedTimes(), step.times) << step.index << " " << step.delta;
     }
     EXPECT_EQ(m_saves, std::vector<bool>(expectedSaves, true));
@@ -261,27 +265,15 @@ TEST_F(MediaTimingTest, NudgesStayBetweenNeighboursShiftsStayAtOrAboveZeroAndBot
 
 // A refused save says which file and why, not only that it failed; the times stay in memory.
 TEST_F(MediaTimingTest, ARefusedAdjustmentSaysWhy) {
-    m_engine->nudgeEntry(1, 33);
-    ASSERT_TRUE(WaitUntil([this] { return m_saves.size() == 1; }));
+    ASSERT_TRUE(m_document.nudgeEntry(1, 33));
     ASSERT_TRUE(std::filesystem::remove(m_path));
-    m_engine->nudgeEntry(1, 33);
-    ASSERT_TRUE(WaitUntil([this] { return m_saves.size() == 2; }));
+    ASSERT_TRUE(m_document.nudgeEntry(1, 33));
     EXPECT_EQ(m_saves, (std::vector<bool>{true, false}));
-    EXPECT_EQ(m_reasons,
-              (std::vector<QString>{
-                  QString(), QString::fromStdString(m_path) +
-                                 ": no longer exists (moved or deleted since it was loaded); the "
-                                 "times were not saved"}));
-}
-
-TEST_F(MediaTimingTest, AdjustmentsWaitForTheRecordingToEnd) {
-    m_engine->startMediaRecording();
-    m_engine->nudgeEntry(1, 100);
-    m_engine->shiftTimes(100);
-    m_engine->abortRecording();
-    ASSERT_TRUE(m_log.Settle(*m_engine));
-    EXPECT_TRUE(m_saves.empty());
-    EXPECT_EQ(SavedTimes(), (std::vector<int32_t>{0, 1000, 2000, 2500, 3000}));
+    ASSERT_EQ(m_reasons.size(), 2u);
+    EXPECT_TRUE(m_reasons[1].startsWith(QString::fromStdString(m_path) + ":"))
+        << m_reasons[1].toStdString();
+    EXPECT_FALSE(m_document.saved());
+    EXPECT_EQ(Times(*m_document.match()), (std::vector<int32_t>{0, 1066, 2000, 2500, 3000}));
 }
 
 // A match of two legs, player 2 opening the second: one recording walks from the last dart
@@ -307,7 +299,11 @@ TEST(MediaTimingAcrossLegs, EachLegsTimesGoIntoItsOwnSection) {
     ASSERT_EQ(match.legs.size(), 2u);
     ASSERT_EQ(match.legs[1].firstThrower, 2);
 
+    MatchDocument document;
+    ASSERT_TRUE(document.open(QString::fromStdString(path)).loaded);
     auto engine = std::make_unique<Engine>();
+    QObject::connect(engine.get(), &Engine::timesTaken, &document,
+                     [&document](const Match& timed) { document.takeTimes(timed, "Record"); });
     EngineLog log{*engine};
     engine->load(match);
     engine->rewind();

@@ -1,5 +1,5 @@
 // The match sheet a scorer fills dart by dart: how darts fall into visits and legs, the
-// editing actions and their undo, the file it writes, and what survives a kill.
+// editing actions, and the file it writes (only its own keys, the rest as it was).
 #include "ScoreTestUtil.h"
 
 #include "score/Loader.h"
@@ -7,10 +7,6 @@
 #include "score/ProfileFile.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,11 +19,15 @@ MatchFormat Format301(int legs = 2) {
     return format;
 }
 
-// Enters tokens with times 1000, 2000, ...; every one must be taken.
+using Refusal = MatchSheet::Refusal;
+
+// Enters tokens with times 1000, 2000, ...; every one must be taken. The sheet is evaluated
+// after each, as the document does.
 void Enter(MatchSheet& sheet, const std::vector<std::string>& tokens) {
     for (const std::string& token : tokens) {
         const int32_t time = static_cast<int32_t>(sheet.darts().size() + 1) * 1000;
-        ASSERT_TRUE(sheet.enterDart(token, time)) << token;
+        ASSERT_EQ(sheet.enterDart(token, time), Refusal::None) << token;
+        sheet.evaluate();
     }
 }
 
@@ -80,21 +80,23 @@ TEST(MatchSheet, TheMatchEndsWhenDecidedAndTakesNoMoreDarts) {
     MatchSheet sheet(Format301(1));
     Enter(sheet, kLeg1);
     EXPECT_TRUE(sheet.next().matchOver);
-    EXPECT_FALSE(sheet.enterDart("T20", 99000));
+    EXPECT_EQ(sheet.enterDart("T20", 99000), Refusal::MatchOver);
     EXPECT_EQ(sheet.darts().size(), kLeg1.size());
 }
 
 TEST(MatchSheet, ALegTakesNoDartPastTheRoundsTheFileHolds) {
     MatchSheet sheet(Format301());
     Enter(sheet, std::vector<std::string>(240, "0")); // 40 rounds of both players
-    EXPECT_FALSE(sheet.enterDart("0", 1));
-    EXPECT_FALSE(sheet.insertBefore(0, "0", 1));
+    EXPECT_EQ(sheet.enterDart("0", 1), Refusal::RoundsFull);
+    EXPECT_EQ(sheet.insertBefore(0, "0", 1), Refusal::VisitFull);
     EXPECT_EQ(sheet.darts().size(), 240u);
     EXPECT_EQ(sheet.legs()[0].visits.size(), 80u);
-    // Taken back, the last visit takes other darts again.
-    ASSERT_TRUE(sheet.undo());
-    ASSERT_TRUE(sheet.undo());
-    ASSERT_TRUE(sheet.undo());
+    // Taken out, the last visit takes other darts again.
+    for (int dart = 239; dart >= 237; --dart) {
+        ASSERT_EQ(sheet.removeDart(dart), Refusal::None) << dart;
+        sheet.evaluate();
+    }
+    EXPECT_EQ(sheet.legs()[0].visits.size(), 79u);
     Enter(sheet, {"T20", "T20", "T20"});
     EXPECT_EQ(sheet.darts().size(), 240u);
 }
@@ -111,72 +113,82 @@ TEST(MatchSheet, OnlyDartsOnTheBoardAreTaken) {
     for (const Case& c : cases) {
         EXPECT_EQ(MatchSheet::dartToken(c.typed), c.written) << c.typed;
         MatchSheet sheet(Format301());
-        EXPECT_EQ(sheet.enterDart(c.typed, 5), *c.written != '\0') << c.typed;
+        EXPECT_EQ(sheet.enterDart(c.typed, 5) == Refusal::None, *c.written != '\0') << c.typed;
     }
 }
 
-TEST(MatchSheet, EditsReEvaluateAndLaterVisitsMove) {
+// An edit changes the one visit it is made in; the evaluation then says anew where the
+// busts and the won leg are. No dart of another visit moves.
+TEST(MatchSheet, EditsChangeOneVisitAndReEvaluate) {
     MatchSheet sheet(Format301());
     Enter(sheet, kLeg1);
-    ASSERT_EQ(sheet.legs()[0].winner, 1);
+    ASSERT_EQ(Describe(sheet.legs()[0]), "1:3 2:3 1:3 2:3 1:1B 2:3 1:2W ");
+    const std::vector<SheetDart> before = sheet.darts();
 
-    // Deleting the busting dart: player 1's visit takes the three darts after it, and
-    // player 2 is left with the two that finished.
-    ASSERT_TRUE(sheet.removeDart(12));
-    EXPECT_EQ(Describe(sheet.legs()[0]), "1:3 2:3 1:3 2:3 1:3 2:2 ");
-    EXPECT_EQ(sheet.legs()[0].winner, 0); // player 2 has 301 left
+    // The busting dart is its visit's only dart, with visits after it: it stays.
+    EXPECT_EQ(sheet.removeDart(12), Refusal::OnlyDart);
+    // Out of the first visit: 120 scored there, so the 5 no longer busts and the 1, 1 no
+    // longer finish; every later visit keeps its darts.
+    ASSERT_EQ(sheet.removeDart(0), Refusal::None);
+    sheet.evaluate();
+    EXPECT_EQ(Describe(sheet.legs()[0]), "1:2 2:3 1:3 2:3 1:1 2:3 1:2 ");
+    EXPECT_EQ(sheet.legs()[0].winner, 0);
     EXPECT_EQ(sheet.darts()[12].token, "0");
-    EXPECT_EQ(sheet.darts()[12].time, 14000); // times travel with their darts
+    EXPECT_EQ(sheet.darts()[11].time, 13000); // times travel with their darts
 
-    // Inserting it back restores the legs and the win.
-    ASSERT_TRUE(sheet.insertBefore(12, "5", 13000));
+    // Put back, the leg is as it was.
+    ASSERT_EQ(sheet.insertBefore(0, "T20", 1000), Refusal::None);
+    sheet.evaluate();
     EXPECT_EQ(Describe(sheet.legs()[0]), "1:3 2:3 1:3 2:3 1:1B 2:3 1:2W ");
+    EXPECT_EQ(sheet.darts(), before);
 
     // An edit that makes the finish a bust; and a retime that changes only the time.
-    ASSERT_TRUE(sheet.editToken(17, "T1"));
+    ASSERT_EQ(sheet.editToken(17, "T1"), Refusal::None);
+    sheet.evaluate();
     EXPECT_EQ(Describe(sheet.legs()[0]), "1:3 2:3 1:3 2:3 1:1B 2:3 1:2B ");
     EXPECT_EQ(sheet.legs()[0].winner, 0);
-    ASSERT_TRUE(sheet.retime(17, 42));
+    ASSERT_EQ(sheet.retime(17, 42), Refusal::None);
     EXPECT_EQ(sheet.darts()[17].time, 42);
     EXPECT_EQ(sheet.darts()[17].token, "T1");
 
-    EXPECT_FALSE(sheet.removeDart(18));
-    EXPECT_FALSE(sheet.editToken(0, "Q"));
-    EXPECT_FALSE(sheet.insertBefore(19, "1", 0));
+    EXPECT_EQ(sheet.removeDart(18), Refusal::NoSuchDart);
+    EXPECT_EQ(sheet.editToken(0, "Q"), Refusal::NotADart);
+    EXPECT_EQ(sheet.insertBefore(19, "1", 0), Refusal::NoSuchDart);
+    EXPECT_EQ(sheet.insertBefore(3, "1", 0), Refusal::VisitFull);
 }
 
-TEST(MatchSheet, UndoAndRedoWalkEveryActionWithoutLimit) {
-    MatchSheet sheet(Format301());
-    std::vector<std::vector<SheetDart>> states{sheet.darts()};
-    for (int i = 0; i < 150; ++i) {
-        ASSERT_TRUE(sheet.enterDart(i % 2 ? "1" : "0", i));
-        states.push_back(sheet.darts());
-    }
-    ASSERT_TRUE(sheet.editToken(3, "D2"));
-    states.push_back(sheet.darts());
-    ASSERT_TRUE(sheet.retime(4, 7));
-    states.push_back(sheet.darts());
-    ASSERT_TRUE(sheet.removeDart(0));
-    states.push_back(sheet.darts());
-    ASSERT_TRUE(sheet.insertBefore(2, "T3", 2));
-    states.push_back(sheet.darts());
+// A file written by hand or by another program may hold shorter visits, comments and keys of
+// its own: the sheet keeps its visits as they are, and writing an edit changes only the keys
+// of the visits that changed.
+TEST(MatchSheet, AnEditWritesOnlyTheKeysItChangesAndKeepsTheRestOfTheFile) {
+    const std::string text = "; scored at the club\n"
+                             "[SETTING]\nGAME=301\nLEGS=1\nOUT=OPEN\nVENUE=Hall 2\n\n"
+                             "[DATA]\nR01-1=T20,T20\nR01-2=1\n; a comment among the darts\n"
+                             "R02-1=5,5,5\n\n[TIME]\nR01-1=100,200\nR01-2=300\nR02-1=400,500,600\n";
+    ProfileFile file(text);
+    MatchSheet sheet;
+    ASSERT_TRUE(MatchSheet::fromFile(file, sheet));
+    ASSERT_EQ(Describe(sheet.legs()[0]), "1:2 2:1 1:3 ");
+    EXPECT_EQ(sheet.next().player, 2);
+    EXPECT_EQ(sheet.next().dart, 1);
 
-    for (size_t i = states.size() - 1; i > 0; --i) {
-        ASSERT_TRUE(sheet.undo());
-        ASSERT_EQ(sheet.darts(), states[i - 1]) << i;
-    }
-    EXPECT_FALSE(sheet.undo());
-    EXPECT_TRUE(sheet.darts().empty());
-    for (size_t i = 1; i < states.size(); ++i) {
-        ASSERT_TRUE(sheet.redo());
-        ASSERT_EQ(sheet.darts(), states[i]) << i;
-    }
-    EXPECT_FALSE(sheet.redo());
+    const MatchSheet before = sheet;
+    ASSERT_EQ(sheet.enterDart("T19", 700), Refusal::None);
+    ASSERT_TRUE(sheet.storeInto(file, before, sheet.takeChangedLeg()));
+    EXPECT_EQ(file.text(), "; scored at the club\n"
+                           "[SETTING]\nGAME=301\nLEGS=1\nOUT=OPEN\nVENUE=Hall 2\n\n"
+                           "[DATA]\nR01-1=T20,T20\nR01-2=1\n; a comment among the darts\n"
+                           "R02-1=5,5,5\nR02-2=T19\n\n[TIME]\nR01-1=100,200\nR01-2=300\n"
+                           "R02-1=400,500,600\nR02-2=700\n");
 
-    // A new action after an undo drops what could have been redone.
-    ASSERT_TRUE(sheet.undo());
-    ASSERT_TRUE(sheet.enterDart("20", 1));
-    EXPECT_FALSE(sheet.canRedo());
+    // A dart taken out of the first visit changes its two keys alone.
+    const MatchSheet entered = sheet;
+    ASSERT_EQ(sheet.removeDart(1), Refusal::None);
+    ASSERT_TRUE(sheet.storeInto(file, entered, sheet.takeChangedLeg()));
+    EXPECT_EQ(ScoreValue(file, "DATA", "R01-1"), "T20");
+    EXPECT_EQ(ScoreValue(file, "TIME", "R01-1"), "100");
+    EXPECT_EQ(ScoreValue(file, "DATA", "R02-1"), "5,5,5");
+    EXPECT_NE(file.text().find("; a comment among the darts"), std::string::npos);
 }
 
 TEST(MatchSheet, WritesAMatchFileThatTheLoaderReadsAndThatReadsBackAsTheSameSheet) {
@@ -269,71 +281,15 @@ TEST(MatchSheet, SetsGiveTheNewSetToThePlayerWhoDidNotStartTheLastOne) {
     EXPECT_EQ(loaded.winner, 1);
 }
 
-TEST(MatchSheetFile, CreateRefusesAnExistingFileAndSaveReplacesItWhole) {
+TEST(MatchSheetFile, CreateRefusesAnExistingFile) {
     TempDir dir;
     const std::string path = dir.File("match.txt");
     MatchSheet sheet(Format301());
     ASSERT_TRUE(CreateSheetFile(path, sheet).ok());
     EXPECT_EQ(ReadBytes(path), sheet.fileText());
-    EXPECT_FALSE(CreateSheetFile(path, sheet).ok());
-    EXPECT_EQ(ReadBytes(path), sheet.fileText());
-
     Enter(sheet, {"T20", "D16"});
-    ASSERT_TRUE(SaveSheetFile(path, sheet).ok());
-    MatchSheet reopened;
-    ASSERT_TRUE(OpenSheetFile(path, reopened));
-    EXPECT_EQ(reopened.darts(), sheet.darts());
-    EXPECT_FALSE(OpenSheetFile(dir.File("none.txt"), reopened));
-}
-
-// A scorer process killed with SIGKILL while it enters and saves darts: the file reopens as
-// a whole sheet holding at least every dart whose save had returned.
-TEST(MatchSheetFile, AKillMidEntryKeepsEverySavedDart) {
-    TempDir dir;
-    const std::string path = dir.File("match.txt");
-    int acks[2];
-    ASSERT_EQ(::pipe(acks), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(acks[0]);
-        MatchSheet sheet(Format301(50));
-        if (!CreateSheetFile(path, sheet).ok()) {
-            ::_exit(2);
-        }
-        for (int i = 0;; ++i) {
-            sheet.enterDart(kLeg1[static_cast<size_t>(i) % kLeg1.size()], i * 40);
-            if (!SaveSheetFile(path, sheet).ok()) {
-                ::_exit(3);
-            }
-            const char ack = 'd';
-            if (::write(acks[1], &ack, 1) != 1) {
-                ::_exit(4);
-            }
-        }
-    }
-    ::close(acks[1]);
-    // Let some darts through, then kill the child wherever it is.
-    int saved = 0;
-    char ack = 0;
-    while (saved < 40 && ::read(acks[0], &ack, 1) == 1) {
-        ++saved;
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(acks[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
-    ASSERT_EQ(saved, 40);
-
-    MatchSheet reopened;
-    ASSERT_TRUE(OpenSheetFile(path, reopened));
-    ASSERT_GE(reopened.darts().size(), 40u);
-    for (size_t i = 0; i < reopened.darts().size(); ++i) {
-        EXPECT_EQ(reopened.darts()[i].token, kLeg1[i % kLeg1.size()]) << i;
-        EXPECT_EQ(reopened.darts()[i].time, static_cast<int32_t>(i) * 40) << i;
-    }
-    EXPECT_EQ(ReadBytes(path), reopened.fileText());
+    EXPECT_FALSE(CreateSheetFile(path, sheet).ok());
+    EXPECT_EQ(ReadBytes(path), MatchSheet(Format301()).fileText());
 }
 
 } // namespace
