@@ -239,25 +239,21 @@ MatchSheet::Refusal MatchSheet::editToken(int index, const std::string& token) {
     if (written.empty()) {
         return Refusal::NotADart;
     }
-    int l = -1;
-    int v = -1;
-    locate(index, l, v);
-    if (l < 0) {
-        return Refusal::NoSuchDart;
-    }
-    m_darts[size_t(index)].token = written;
-    touched(l);
-    return Refusal::None;
+    return changeDart(index, [&written](SheetDart& dart) { dart.token = written; });
 }
 
 MatchSheet::Refusal MatchSheet::retime(int index, int32_t time) {
+    return changeDart(index, [time](SheetDart& dart) { dart.time = time; });
+}
+
+template <class Change> MatchSheet::Refusal MatchSheet::changeDart(int index, Change change) {
     int l = -1;
     int v = -1;
     locate(index, l, v);
     if (l < 0) {
         return Refusal::NoSuchDart;
     }
-    m_darts[size_t(index)].time = time;
+    change(m_darts[size_t(index)]);
     touched(l);
     return Refusal::None;
 }

@@ -133,6 +133,8 @@ public:
     static std::string dartToken(const std::string& token);
 
 private:
+    // Changes the dart at index in place, within its visit.
+    template <class Change> Refusal changeDart(int index, Change change);
     void moveFirsts(int fromDart, int by);
     void touched(int leg);
 
