@@ -587,6 +587,17 @@ bool PlayerWindow::tap(int64_t pressedAt) {
     return true;
 }
 
+int64_t PlayerWindow::enteredAtMs() const {
+    if (!hasFootage()) {
+        return std::max<int64_t>(m_scrubMs, 0);
+    }
+    int64_t frame = m_lastPressAt >= 0 ? m_view->frameOnScreenAt(m_lastPressAt) : -1;
+    if (frame < 0) {
+        frame = std::max<int64_t>(m_frameIndex, 0);
+    }
+    return m_clock.startMs(frame);
+}
+
 bool PlayerWindow::undoTap() {
     if (!recordsOnFootage() || m_engine == nullptr) {
         return false;
@@ -786,6 +797,9 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     // the key's own moment is what a tap is about.
     const int64_t pressedAt =
         m_tapClock.arrival(static_cast<QInputEvent*>(event)->timestamp(), TapClock::now());
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+        m_lastPressAt = pressedAt;
+    }
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }

@@ -90,6 +90,10 @@ public:
     // Start of the frame on screen under the frame rule, ms on the footage's clock (-1
     // before the first frame), and its index.
     int64_t frameMs() const { return m_frameMs; }
+    // Where a dart entered in the workspace belongs: the start of the frame that was on
+    // screen when its key or click went down (not a frame still being fetched after a burst
+    // of frame steps); the board's moment without footage.
+    int64_t enteredAtMs() const;
     int64_t frameIndex() const { return m_frameIndex; }
     const FootageClock& clock() const { return m_clock; }
     // The moment the board shows when scrubbing without footage.
@@ -208,6 +212,7 @@ private:
     // A starved window may handle a key seconds late: the frames it remembers reach back
     // further than that.
     TapClock m_tapClock{5000};
+    int64_t m_lastPressAt = -1; // the tap clock's reading of the last key or click
     int64_t m_scrubMs = 0;
 
     int m_shownIndex = -1;

@@ -30,11 +30,7 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
             FootageSettings{player.footagePath(), player.overlay()}.save(path);
         }
     };
-    m_session->frameMs = [this] {
-        const int64_t ms = m_window.player().hasFootage() ? m_window.player().frameMs()
-                                                          : m_window.player().scrubMs();
-        return ms < 0 ? int64_t{0} : ms;
-    };
+    m_session->frameMs = [this] { return m_window.player().enteredAtMs(); };
     m_pad = new ScoringPad(this);
     m_sheet = new ScoreSheetView(*m_session, this);
     m_status = new QLabel(this);
