@@ -555,6 +555,12 @@ bool MainWindow::notify(const QString& text, const QString& caption, Notice::Ico
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
+    // A key held down on the record button would answer the box it opens with its repeats
+    // and start the recording unasked; a box of ours takes only keys pressed for it.
+    if (m_noticeOpen && event->type() == QEvent::KeyPress &&
+        static_cast<const QKeyEvent*>(event)->isAutoRepeat()) {
+        return true;
+    }
     if (!event->isInputEvent() || widget == nullptr || (widget != this && !isAncestorOf(widget))) {
         return QDialog::eventFilter(watched, event);
     }

@@ -117,9 +117,10 @@ void ScoringPanel::follow() {
     QMediaPlayer* media = m_window.player().mediaPlayer();
     m_timeline->setDuration(std::max<int64_t>(last, media != nullptr ? media->duration() : 0));
     m_timeline->setMarks(std::move(darts), std::move(legStarts));
-    m_status->setText(!m_session->lastError().isEmpty() ? m_session->lastError()
-                      : m_session->saved()              ? tr("Saved: %1").arg(m_session->path())
-                                                        : QString());
+    m_status->setText(!m_session->lastError().isEmpty()    ? m_session->lastError()
+                      : !m_session->lastNotice().isEmpty() ? m_session->lastNotice()
+                      : m_session->saved()                 ? tr("Saved: %1").arg(m_session->path())
+                                                           : QString());
     // The pad and the sheet work on any match file the pad can go on with: a new one, or
     // one opened from the window, the command line or after a crash.
     setEnabled(m_session->active());

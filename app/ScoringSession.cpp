@@ -55,15 +55,18 @@ bool ScoringSession::open(const QString& path) {
 }
 
 bool ScoringSession::enter(const QString& token) {
-    return applied(m_document.enterDart(token, static_cast<int32_t>(frameMs())));
+    const size_t legs = countedLegs();
+    return applied(m_document.enterDart(token, static_cast<int32_t>(frameMs())), legs);
 }
 
 bool ScoringSession::insertBefore(int dart, const QString& token) {
-    return applied(m_document.insertDart(dart, token, static_cast<int32_t>(frameMs())));
+    const size_t legs = countedLegs();
+    return applied(m_document.insertDart(dart, token, static_cast<int32_t>(frameMs())), legs);
 }
 
 bool ScoringSession::removeDart(int dart) {
-    return applied(m_document.removeDart(dart));
+    const size_t legs = countedLegs();
+    return applied(m_document.removeDart(dart), legs);
 }
 
 bool ScoringSession::removeLastDart() {
@@ -72,11 +75,13 @@ bool ScoringSession::removeLastDart() {
 }
 
 bool ScoringSession::editToken(int dart, const QString& token) {
-    return applied(m_document.editToken(dart, token));
+    const size_t legs = countedLegs();
+    return applied(m_document.editToken(dart, token), legs);
 }
 
 bool ScoringSession::retimeToFrame(int dart) {
-    return applied(m_document.retimeDart(dart, static_cast<int32_t>(frameMs())));
+    const size_t legs = countedLegs();
+    return applied(m_document.retimeDart(dart, static_cast<int32_t>(frameMs())), legs);
 }
 
 QString ScoringSession::dartName(int dart) const {
@@ -96,8 +101,23 @@ QString ScoringSession::dartName(int dart) const {
         .arg(dart - v.first + 1);
 }
 
-bool ScoringSession::applied(const EditRefusal& refusal) {
+size_t ScoringSession::countedLegs() const {
+    const std::shared_ptr<const Match> match = m_document.match();
+    return match ? match->legs.size() : 0;
+}
+
+bool ScoringSession::applied(const EditRefusal& refusal, size_t legsBefore) {
+    m_notice.clear();
     if (refusal) {
+        // A leg no longer won leaves the legs after it unread; they are still in the file,
+        // and one Ctrl+Z counts them again, but the board would lose them without a word.
+        const size_t legsAfter = countedLegs();
+        if (legsAfter < legsBefore) {
+            m_notice = tr("After this change %n leg(s) of the file are not counted: a leg "
+                          "before them is not won any more. Ctrl+Z brings them back.",
+                          nullptr, static_cast<int>(legsBefore - legsAfter));
+            emit changed();
+        }
         return true;
     }
     switch (refusal.why) {

@@ -38,6 +38,9 @@ public:
     QString path() const { return m_document.path(); }
     // Why the last action was refused or the file not written; empty when all is well.
     const QString& lastError() const { return m_error; }
+    // What the last accepted edit did beyond its dart that the user must know of (legs of
+    // the file no longer counted); empty otherwise.
+    const QString& lastNotice() const { return m_notice; }
     bool saved() const { return m_document.saved(); }
     MatchDocument& document() { return m_document; }
 
@@ -64,10 +67,12 @@ signals:
     void changed();
 
 private:
-    bool applied(const EditRefusal& refusal);
+    bool applied(const EditRefusal& refusal, size_t legsBefore);
+    size_t countedLegs() const;
 
     MatchDocument& m_document;
     QString m_error;
+    QString m_notice;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
 };

@@ -360,7 +360,11 @@ LoadOutcome MatchDocument::reloadFromDisk() {
     Match match;
     outcome = LoadScoreText(match, *disk, where);
     MatchSheet sheet;
-    if (!outcome.loaded && !MatchSheet::fromFile(*disk, sheet)) {
+    // A match without a dart yet is a file the pad can go on with, but not what an edit of a
+    // match with darts should come to: that is a broken edit, and the darts stay.
+    const bool taken =
+        outcome.loaded || (m_match->count() == 0 && MatchSheet::fromFile(*disk, sheet));
+    if (!taken) {
         // Not taken, and not taken as seen: the next write keeps it as a conflict copy.
         return outcome;
     }

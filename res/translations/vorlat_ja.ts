@@ -494,6 +494,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <source>It is not a regular file.</source>
         <translation>通常のファイルではありません。</translation>
     </message>
+    <message>
+        <source>Another program changed the score file meanwhile; its version is kept as %1.</source>
+        <translation>その間に別のプログラムがスコアファイルを変更しました。その内容は %1 に残してあります。</translation>
+    </message>
 </context>
 <context>
     <name>PlayerWindow</name>
@@ -1601,6 +1605,95 @@ The times are saved to the score file when the last dart is reached.</source>
         <location filename="../../app/ScoringSession.cpp" line="122"/>
         <source>%1, dart %2 (leg %3)</source>
         <translation>%1　%2 投目（レグ%3）</translation>
+    </message>
+    <message>
+        <source>dart %1</source>
+        <translation>%1 投目</translation>
+    </message>
+    <message>
+        <source>leg %1 R%2 %3 dart %4</source>
+        <translation>レグ%1 R%2 %3 %4 投目</translation>
+    </message>
+    <message>
+        <source>No match is open for scoring.</source>
+        <translation>スコア入力中のマッチがありません。</translation>
+    </message>
+    <message>
+        <source>Refused: the dart at %1 would come before %2 at %3. Seek forward and enter it again.</source>
+        <translation>入力できません: %1 のダーツが %3 の %2 より前になります。先へ進めてから入力し直してください。</translation>
+    </message>
+    <message>
+        <source>Refused: the dart at %1 would come after %2 at %3.</source>
+        <translation>入力できません: %1 のダーツが %3 の %2 より後になります。</translation>
+    </message>
+    <message>
+        <source>That is no dart on the board.</source>
+        <translation>ボード上のダーツではありません。</translation>
+    </message>
+    <message>
+        <source>The match is decided: no dart is expected.</source>
+        <translation>マッチは決着しました。これ以上ダーツは入力できません。</translation>
+    </message>
+    <message>
+        <source>The leg holds as many rounds as a score file can.</source>
+        <translation>このレグにはスコアファイルに入るだけのラウンドがすでにあります。</translation>
+    </message>
+    <message>
+        <source>That visit holds three darts already.</source>
+        <translation>このラウンドにはすでに 3 本のダーツがあります。</translation>
+    </message>
+    <message>
+        <source>That is the only dart of a visit that others follow: change it instead.</source>
+        <translation>後にラウンドが続くラウンドの唯一のダーツです。削除せずに変更してください。</translation>
+    </message>
+    <message>
+        <source>The match holds as many legs as a score file can.</source>
+        <translation>このマッチにはスコアファイルに入るだけのレグがすでにあります。</translation>
+    </message>
+    <message>
+        <source>There is no such dart.</source>
+        <translation>そのダーツはありません。</translation>
+    </message>
+    <message numerus="yes">
+        <source>After this change %n leg(s) of the file are not counted: a leg before them is not won any more. Ctrl+Z brings them back.</source>
+        <translation>
+            <numerusform>この変更で、ファイルの %n レグが数えられなくなりました（その前のレグが決着しなくなったため）。Ctrl+Z で元に戻せます。</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MatchDocument</name>
+    <message>
+        <source>Enter %1</source>
+        <translation>%1 を入力</translation>
+    </message>
+    <message>
+        <source>Insert %1</source>
+        <translation>%1 を挿入</translation>
+    </message>
+    <message>
+        <source>Delete dart</source>
+        <translation>ダーツを削除</translation>
+    </message>
+    <message>
+        <source>Change dart to %1</source>
+        <translation>ダーツを %1 に変更</translation>
+    </message>
+    <message>
+        <source>Re-time dart</source>
+        <translation>ダーツのタイミングを変更</translation>
+    </message>
+    <message>
+        <source>Nudge dart</source>
+        <translation>ダーツのタイミングを微調整</translation>
+    </message>
+    <message>
+        <source>Shift all times</source>
+        <translation>すべてのタイミングをずらす</translation>
+    </message>
+    <message>
+        <source>Changed on disk</source>
+        <translation>ディスク上での変更</translation>
     </message>
 </context>
 </TS>

@@ -11,11 +11,13 @@
 #include "render/Renderer.h"
 #include "score/Loader.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +57,9 @@ std::string FirstEntryOf(int count) {
     return "ラウンド1, プレーヤー1, 0投目 (1/" + std::to_string(count) + ")";
 }
 
-// A key press for postEvent, which takes it over.
-QKeyEvent* Key(int key, uint64_t timestamp = 0) {
-    auto* event = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier);
+// A key press for postEvent, which takes it over; a repeat is what a held key sends.
+QKeyEvent* Key(int key, uint64_t timestamp = 0, bool repeat = false) {
+    auto* event = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
     event->setTimestamp(timestamp);
     return event;
 }
@@ -97,6 +100,7 @@ protected:
         m_videoPath = m_dir.File("match.avi");
 
         m_window = std::make_unique<MainWindow>();
+        m_realNotice = m_window->showNotice;
         m_window->showNotice = [this](const Notice& notice) {
             m_shown.push_back({notice, Window().statusText().toStdString(),
                                Window().recordButton().text().toStdString() == kCaptionRecordStop,
@@ -183,6 +187,7 @@ protected:
     std::unique_ptr<EngineLog> m_log;
     std::vector<Shown> m_shown;
     bool m_answer = true;
+    std::function<bool(const Notice&)> m_realNotice; // the window's own message box
     std::string m_openAnswer;
     int m_openDialogs = 0;
     int m_saveDialogs = 0;
@@ -478,6 +483,38 @@ TEST_F(MainWindowTest, TapsKeepTheMomentTheirKeyArrived) {
     EXPECT_GE(t[1], beforeTie - started + 100);
     EXPECT_LE(t[1], tied - beforeStart + 100);
     EXPECT_LT(t[2], handled - started - 100); // not when the window got round to it
+}
+
+// A held Enter is one tap, and it does not answer the box that starts the recording.
+TEST_F(MainWindowTest, AHeldEnterIsOneTapAndAnswersNoBox) {
+    Load(m_shortPath);
+    Window().showNotice = m_realNotice;
+    bool openAfterRepeats = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<QKeyEvent> repeat(Key(Qt::Key_Return, 0, true));
+            QCoreApplication::sendEvent(ok, repeat.get());
+        }
+        openAfterRepeats = box->isVisible();
+        SendKey(ok, Qt::Key_Return);
+    });
+    Window().recordButton().click();
+    EXPECT_TRUE(openAfterRepeats);
+    ASSERT_EQ(Window().run(), EngineMode::Recording);
+
+    // One press and its repeats, more than the darts left: the first dart's tap alone.
+    QCoreApplication::postEvent(&Window().recordButton(), Key(Qt::Key_Return));
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::postEvent(&Window().recordButton(), Key(Qt::Key_Return, 0, true));
+    }
+    QCoreApplication::processEvents();
+    Settle();
+    EXPECT_EQ(Window().run(), EngineMode::Recording);
+    EXPECT_EQ(Status(),
+              std::string(kStatusRecordingPrefix) + "ラウンド1, プレーヤー1, 1投目 (2/5)");
 }
 
 TEST_F(MainWindowTest, UnstampedPressesDuringASlowRepaintStayTwoTaps) {

@@ -232,24 +232,24 @@ TEST_F(ScoreFeedbackTest, AChangeDuringARecordingWaitsForItsEnd) {
     EXPECT_FALSE(Window().scoreWatcher().pending());
 }
 
-TEST_F(ScoreFeedbackTest, OurOwnSaveReadsBackWithoutShowingTheMatchAgain) {
+TEST_F(ScoreFeedbackTest, OurOwnSaveIsNoOutsideChangeAndShowsNothingAgain) {
     Load(m_path);
     ASSERT_TRUE(WaitUntil([&] { return IdleAt(kShortFirstEntry); }));
     Window().recordButton().click();
-    size_t picturesAtTheChange = 0;
-    QObject::connect(&Window().scoreWatcher(), &ScoreWatcher::changed,
-                     [&] { picturesAtTheChange = m_log->pictures.size(); });
     for (int i = 0; i < 3; ++i) {
         PressEnter();
     }
     ASSERT_TRUE(WaitUntil([&] { return m_shown.size() == 2 && IdleAt(kShortFirstEntry); }));
     EXPECT_EQ(m_shown[1].caption.toStdString(), WindowText(kSavedCaption).toStdString());
-    // The save changed the file; once idle, the watcher reports it and the reload finds the
-    // match the window holds: nothing is drawn again, no box, no warnings.
-    ASSERT_TRUE(WaitUntil([&] { return m_changes == 1; }));
-    const Match recorded = Window().match();
     Settle();
-    EXPECT_EQ(m_log->pictures.size(), picturesAtTheChange);
+    const size_t pictures = m_log->pictures.size();
+    const Match recorded = Window().match();
+    // The save changed the file, but the document wrote it: the watcher takes the new file
+    // as the known one and reports nothing, however long it is given (ten times its quiet
+    // interval here). Nothing is drawn again, no box, no warnings.
+    EXPECT_FALSE(WaitUntil([&] { return m_changes > 0; }, 1500));
+    Settle();
+    EXPECT_EQ(m_log->pictures.size(), pictures);
     EXPECT_TRUE(SameMatch(Window().match(), recorded));
     EXPECT_EQ(m_shown.size(), 2u);
     EXPECT_FALSE(Window().warnings().isVisible());

@@ -5,11 +5,13 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/NewMatchDialog.h"
+#include "app/PlayerView.h"
 #include "app/PlayerWindow.h"
 #include "app/ScoreSheetView.h"
 #include "app/ScoringPanel.h"
 #include "app/ScoringSession.h"
 #include "app/StartupArguments.h"
+#include "app/TapClock.h"
 #include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
@@ -76,7 +78,7 @@ TEST(DartBoard, PointsInMillimetresGiveTheRingAndNumber) {
         {0, 103, "T3"},
         {103, 0, "T6"},
         {-166, 0, "D11"},
-        {0, 300, "0"},
+        {0, 300, ""}, // beyond the board: a click there is no dart
         // 20 spans -9..9 degrees from the top, 1 the next 18 degrees clockwise.
         {std::sin(8.0 * 3.14159265 / 180) * 103, -std::cos(8.0 * 3.14159265 / 180) * 103, "T20"},
         {std::sin(10.0 * 3.14159265 / 180) * 103, -std::cos(10.0 * 3.14159265 / 180) * 103, "T1"},
@@ -142,6 +144,18 @@ TEST(ScoringPadKeys, TokensWithEnterAndSingleKeysEnterDarts) {
 // rule, rounded down.
 int32_t FrameMs(int n) {
     return static_cast<int32_t>(int64_t{n} * 1000 / 30);
+}
+
+// Seeks the player to frame n and waits until that frame has been painted: a dart entered
+// from then on belongs to it.
+bool ShowFrame(PlayerWindow& player, int n) {
+    player.seekFrame(n);
+    return WaitUntil(
+        [&] {
+            return player.frameMs() == FrameMs(n) &&
+                   player.view().frameOnScreenAt(TapClock::now()) == n;
+        },
+        10000);
 }
 
 class ScoringOnFootage : public testing::Test {
@@ -300,8 +314,7 @@ TEST_F(ScoringOnFootage, ANewScoreFileOnTheCommandLineOpensTheFormBesideTheFoota
     // The first dart makes the file one the window loads; a double click seeks back to it.
     PlayerWindow& player = m_window->player();
     ASSERT_TRUE(WaitUntil([&] { return player.frameMs() >= 0; }));
-    player.seekFrame(20);
-    ASSERT_TRUE(WaitUntil([&] { return player.frameMs() == FrameMs(20); }, 10000));
+    ASSERT_TRUE(ShowFrame(player, 20));
     Type(panel.pad().tokenField(), "t20");
     EXPECT_EQ(m_window->match().count(), 2);  // the turn start and the dart
     EXPECT_TRUE(player.hasFootage());         // loading the new file kept the footage
@@ -325,8 +338,7 @@ TEST_F(ScoringOnFootage, ANewScoreFileOnTheCommandLineOpensTheFormBesideTheFoota
 
     // The timeline under the footage has the dart's mark, and clicking it seeks there too.
     EXPECT_EQ(panel.timeline().darts(), std::vector<int32_t>{FrameMs(20)});
-    player.seekFrame(90);
-    ASSERT_TRUE(WaitUntil([&] { return player.frameMs() == FrameMs(90); }, 10000));
+    ASSERT_TRUE(ShowFrame(player, 90));
     panel.timeline().resize(600, 20);
     const QPoint mark(panel.timeline().xOf(FrameMs(20)) + 2, 10);
     QMouseEvent click(QEvent::MouseButtonPress, mark, panel.timeline().mapToGlobal(mark),
@@ -339,6 +351,69 @@ TEST_F(ScoringOnFootage, ANewScoreFileOnTheCommandLineOpensTheFormBesideTheFoota
     ScoringPanel again(*m_window);
     ASSERT_TRUE(again.continueMatch(path));
     EXPECT_EQ(again.session().sheet().darts(), panel.session().sheet().darts());
+}
+
+// A match scored, the program closed (or crashed), and the file opened again: the pad goes on
+// at the next dart with the sheet and the timeline filled in, and the keyboard's undo keys
+// reach the match's one history from the token field.
+TEST_F(ScoringOnFootage, AMatchGoesOnAfterARestartAndUndoWorksFromTheTokenField) {
+    const QString footage = QString::fromStdString(s_dir->File("footage.mp4"));
+    const QString path = QString::fromStdString(m_dir.File("resumed.txt"));
+    {
+        ScoringSession& session = ScoringOf(*m_window).session();
+        session.frameMs = [] { return 0; };
+        MatchFormat format;
+        format.game = "301";
+        format.names[0] = "Anna";
+        format.names[1] = "Ben";
+        ASSERT_TRUE(session.create(path, format));
+        int32_t at = 0;
+        session.frameMs = [&at] { return at; };
+        for (const char* token : {"T20", "T20", "T20", "5", "1"}) {
+            at += 500;
+            ASSERT_TRUE(session.enter(token));
+        }
+    }
+    const std::string before = ReadBytes(path.toStdString());
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>();
+    m_window->showNotice = [](const Notice&) { return true; };
+    OpenStartupFiles(*m_window, StartupFiles{path, footage});
+
+    ScoringPanel& panel = ScoringOf(*m_window);
+    EXPECT_TRUE(panel.isEnabled());
+    EXPECT_EQ(panel.pad().promptLine().text(), "Ben, dart 3 (leg 1)");
+    ASSERT_EQ(panel.sheet().topLevelItemCount(), 1);
+    EXPECT_EQ(panel.sheet().topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(panel.timeline().darts(), (std::vector<int32_t>{500, 1000, 1500, 2000, 2500}));
+
+    PlayerWindow& player = m_window->player();
+    ASSERT_TRUE(WaitUntil([&] { return player.frameMs() >= 0; }));
+    ASSERT_TRUE(ShowFrame(player, 90));
+    QLineEdit& field = panel.pad().tokenField();
+    Type(field, "20");
+    const ProfileFile file(ReadBytes(path.toStdString()));
+    EXPECT_EQ(ScoreValue(file, "DATA", "R01-2"), "5,1,20");
+    EXPECT_EQ(ScoreValue(file, "TIME", "R01-2"), "2000,2500," + std::to_string(FrameMs(90)));
+
+    // The field hands Ctrl+Z and Ctrl+Shift+Z over to the window's shortcuts, which take the
+    // dart back and bring it again; Backspace in the empty field takes the last dart back.
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        QKeyEvent overrideEvent(QEvent::ShortcutOverride, Qt::Key_Z, modifiers);
+        QApplication::sendEvent(&field, &overrideEvent);
+        EXPECT_FALSE(overrideEvent.isAccepted()) << modifiers;
+    }
+    QAction& undo = panel.session().undoAction();
+    EXPECT_EQ(undo.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(player.actions().contains(&undo));
+    undo.trigger();
+    EXPECT_EQ(ReadBytes(path.toStdString()), before);
+    panel.session().redoAction().trigger();
+    EXPECT_EQ(ScoreValue(ProfileFile(ReadBytes(path.toStdString())), "DATA", "R01-2"), "5,1,20");
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&field, &backspace);
+    EXPECT_EQ(ReadBytes(path.toStdString()), before);
 }
 
 } // namespace
@@ -460,6 +535,39 @@ TEST_F(SheetActions, DeleteShortensItsVisitAloneAndDoubleClickSeeksToTheDart) {
     QTreeWidgetItem* dart = view.topLevelItem(0)->child(2)->child(0);
     emit view.itemDoubleClicked(dart, 0);
     EXPECT_EQ(sought, 7000);
+}
+
+// An edit that decides the match earlier leaves the legs after it unread: said on the
+// status line, and one undo counts them again.
+TEST(SheetEdits, ALegNoLongerCountedIsSaidAndUndoCountsItAgain) {
+    TempDir dir;
+    MatchDocument document;
+    ScoringSession session(document);
+    MatchFormat format;
+    format.game = "301";
+    format.legsToWin = 2;
+    format.out = OutRule::Double;
+    ASSERT_TRUE(session.create(QString::fromStdString(dir.File("m.txt")), format));
+    int32_t at = 0;
+    session.frameMs = [&at] { return at += 100; };
+    // Leg 1 to player 1; leg 2 to player 2 after player 1 missed a visit (darts 18-20); leg 3
+    // has begun.
+    for (const char* token :
+         {"T20", "T20", "T20", "0",   "0",   "0", "T20", "T19", "D2",  "0",   "0",  "0", "T20",
+          "T20", "T20", "T20", "T20", "T20", "0", "0",   "0",   "T20", "T19", "D2", "20"}) {
+        ASSERT_TRUE(session.enter(token)) << token;
+    }
+    ASSERT_EQ(document.match()->legs.size(), 3u);
+    for (const auto& [dart, token] : {std::pair{24, "19"}, {18, "T20"}, {19, "T19"}}) {
+        EXPECT_TRUE(session.editToken(dart, token));
+        EXPECT_TRUE(session.lastNotice().isEmpty()) << dart;
+    }
+    // Player 1 checks out in the missed visit: 2-0, and leg 3 is not played any more.
+    ASSERT_TRUE(session.editToken(20, "D2"));
+    EXPECT_EQ(document.match()->legs.size(), 2u);
+    EXPECT_TRUE(session.lastNotice().contains("1 leg")) << session.lastNotice().toStdString();
+    session.undoAction().trigger();
+    EXPECT_EQ(document.match()->legs.size(), 3u);
 }
 
 TEST(DartTimelineMarks, ClicksTakeTheNearestMarkWithinReach) {
