@@ -28,7 +28,6 @@
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
@@ -49,8 +48,10 @@ constexpr int64_t kBoardTail = 2000;
 
 } // namespace
 
-PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document) {
+PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document,
+                           Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document),
+      m_store(settings), m_board(settings.board()) {
     connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
         if (!ok) {
             setStatus(tr("The times were not saved: %1").arg(reason));
@@ -73,6 +74,7 @@ PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& documen
     };
     setWindowTitle(tr("Vorlat player"));
     buildLayout();
+    connect(&m_store, &Settings::boardChanged, this, &PlayerWindow::showBoardChoice);
     m_pipe = new FramePipe(this);
     connect(m_pipe, &FramePipe::ready, this, &PlayerWindow::takeFrame);
     connectEngine(engine);
@@ -85,7 +87,7 @@ PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& documen
     });
     m_openAction = new QAction(tr("Open footage..."), this);
     connect(m_openAction, &QAction::triggered, this, [this] {
-        const QString path = chooseFootage(m_settings.footagePath);
+        const QString path = chooseFootage(m_footagePath);
         if (!path.isEmpty() && openFootage(path)) {
             show();
         }
@@ -96,7 +98,7 @@ PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& documen
     // The player's keys work wherever the focus is in this window, as the main window's Enter
     // does there.
     QCoreApplication::instance()->installEventFilter(this);
-    redrawBoard();
+    showBoardChoice(m_board);
 }
 
 PlayerWindow::~PlayerWindow() {
@@ -196,7 +198,7 @@ void PlayerWindow::buildLayout() {
     resize(960, 540);
 
     connect(open, &QPushButton::clicked, this, [this] {
-        const QString path = chooseFootage(m_settings.footagePath);
+        const QString path = chooseFootage(m_footagePath);
         if (!path.isEmpty()) {
             openFootage(path);
         }
@@ -207,12 +209,12 @@ void PlayerWindow::buildLayout() {
     connect(shift, &QPushButton::clicked, this, [this] { shiftAll(m_offset->value()); });
     connect(m_entries, &EntryTimesList::entryPicked, this, &PlayerWindow::pickEntry);
     connect(m_place, &QComboBox::currentIndexChanged, this, [this] {
-        OverlaySettings overlay = m_settings.overlay;
+        OverlaySettings overlay = m_board.overlay();
         overlay.place = BoardPlace(m_place->currentData().toInt());
         setOverlay(overlay);
     });
     connect(m_scale, &QDoubleSpinBox::valueChanged, this, [this](double scale) {
-        OverlaySettings overlay = m_settings.overlay;
+        OverlaySettings overlay = m_board.overlay();
         overlay.scale = scale;
         setOverlay(overlay);
     });
@@ -258,20 +260,16 @@ void PlayerWindow::setMatch(const Match& match) {
     m_boardEntry = -2;
     if (path != m_scorePath) {
         m_scorePath = path;
-        const FootageSettings remembered = FootageSettings::load(path);
+        const QString remembered = m_store.footageFor(path);
         // A match scored on the footage open now keeps it where it is: reopening would put
         // it back on its first frame between two darts of a visit.
-        const bool keep = hasFootage() && remembered.footagePath == m_settings.footagePath;
+        const bool keep = hasFootage() && remembered == m_footagePath;
         if (!keep) {
             closeFootage();
         }
-        m_settings = remembered;
-        const QSignalBlocker placeBlock(m_place), scaleBlock(m_scale);
-        m_place->setCurrentIndex(m_place->findData(int(m_settings.overlay.place)));
-        m_scale->setValue(m_settings.overlay.scale);
-        if (!keep && !m_settings.footagePath.isEmpty() &&
-            QFileInfo::exists(m_settings.footagePath)) {
-            openFootage(m_settings.footagePath);
+        m_footagePath = remembered;
+        if (!keep && !m_footagePath.isEmpty() && QFileInfo::exists(m_footagePath)) {
+            openFootage(m_footagePath);
         }
     }
     m_entries->showMatch(m_match);
@@ -344,8 +342,8 @@ bool PlayerWindow::openFootage(const QString& path) {
     if (m_engine) {
         m_engine->drawPictures(false);
     }
-    m_settings.footagePath = QFileInfo(path).absoluteFilePath();
-    m_settings.save(m_scorePath);
+    m_footagePath = QFileInfo(path).absoluteFilePath();
+    m_store.setFootageFor(m_scorePath, m_footagePath);
     m_boardEntry = -2;
     updateTimeline();
     redrawBoard();
@@ -413,7 +411,7 @@ void PlayerWindow::updateLayout() {
     layout.match = std::make_shared<const Match>(m_match);
     layout.clock = m_clock;
     layout.footageSize = m_footageSize;
-    layout.overlay = m_settings.overlay;
+    layout.overlay = m_board.overlay();
     layout.board = burnBoard();
     layout.fixedEntry = m_run.recordsOnFootage() ? std::max(m_shownIndex, 0) : -1;
     layout.viewSize = m_view->pixelSize();
@@ -474,7 +472,7 @@ int64_t PlayerWindow::durationMs() const {
 }
 
 double PlayerWindow::boardScale() const {
-    return EffectiveScale(m_settings.overlay, m_footageSize);
+    return EffectiveScale(m_board.overlay(), m_footageSize);
 }
 
 int64_t PlayerWindow::currentFrame() const {
@@ -673,8 +671,23 @@ void PlayerWindow::shiftAll(int deltaMs) {
 }
 
 void PlayerWindow::setOverlay(const OverlaySettings& overlay) {
-    m_settings.overlay = overlay;
-    m_settings.save(m_scorePath);
+    BoardChoice board = m_board;
+    board.place = overlay.place;
+    board.scale = overlay.scale;
+    m_store.setBoard(board);
+}
+
+void PlayerWindow::showBoardChoice(const BoardChoice& board) {
+    m_board = board;
+    {
+        const QSignalBlocker blockers[] = {QSignalBlocker(m_place), QSignalBlocker(m_scale),
+                                           QSignalBlocker(m_burnTheme),
+                                           QSignalBlocker(m_burnLayout)};
+        m_place->setCurrentIndex(m_place->findData(int(board.place)));
+        m_scale->setValue(board.scale);
+        m_burnTheme->setCurrentText(board.theme);
+        m_burnLayout->setCurrentIndex(m_burnLayout->findData(int(board.layout)));
+    }
     m_boardEntry = -2;
     redrawBoard();
 }
@@ -684,26 +697,14 @@ void PlayerWindow::setStatus(const QString& text) {
 }
 
 void PlayerWindow::buildBurnSettings(QVBoxLayout& side) {
-    // The burn-in's board is remembered for every score file, as the export's is.
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vorlat"),
-                    QStringLiteral("vorlat"));
-    store.beginGroup(QStringLiteral("burn-in"));
     m_burnTheme = new QComboBox(this);
     for (const std::string& theme : BuiltInThemeNames()) {
         m_burnTheme->addItem(QString::fromStdString(theme));
-    }
-    const QString theme = store.value(QStringLiteral("theme")).toString();
-    if (BuiltInTheme(theme.toStdString())) {
-        m_burnTheme->setCurrentText(theme);
     }
     m_burnLayout = new QComboBox(this);
     for (const BoardLayout layout :
          {BoardLayout::Corner, BoardLayout::LowerThird, BoardLayout::Vertical}) {
         m_burnLayout->addItem(QString::fromLatin1(BoardLayoutName(layout)), int(layout));
-    }
-    if (const std::optional<BoardLayout> layout =
-            ParseBoardLayout(store.value(QStringLiteral("layout")).toString().toStdString())) {
-        m_burnLayout->setCurrentIndex(m_burnLayout->findData(int(*layout)));
     }
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Theme"), this));
@@ -711,27 +712,20 @@ void PlayerWindow::buildBurnSettings(QVBoxLayout& side) {
     row->addWidget(new QLabel(tr("Layout"), this));
     row->addWidget(m_burnLayout, 1);
     side.addLayout(row);
-    const auto save = [this] {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vorlat"),
-                        QStringLiteral("vorlat"));
-        store.beginGroup(QStringLiteral("burn-in"));
-        store.setValue(QStringLiteral("theme"), m_burnTheme->currentText());
-        store.setValue(
-            QStringLiteral("layout"),
-            QString::fromLatin1(BoardLayoutName(BoardLayout(m_burnLayout->currentData().toInt()))));
+    // The design is the user's one choice, which the export shares: the footage shows the
+    // board the burn-in would burn into it.
+    const auto choose = [this] {
+        BoardChoice board = m_board;
+        board.theme = m_burnTheme->currentText();
+        board.layout = BoardLayout(m_burnLayout->currentData().toInt());
+        m_store.setBoard(board);
     };
-    connect(m_burnTheme, &QComboBox::currentIndexChanged, this, save);
-    connect(m_burnLayout, &QComboBox::currentIndexChanged, this, save);
-    // The footage shows the board the burn-in would burn into it.
-    connect(m_burnTheme, &QComboBox::currentIndexChanged, this, &PlayerWindow::updateLayout);
-    connect(m_burnLayout, &QComboBox::currentIndexChanged, this, &PlayerWindow::updateLayout);
+    connect(m_burnTheme, &QComboBox::currentIndexChanged, this, choose);
+    connect(m_burnLayout, &QComboBox::currentIndexChanged, this, choose);
 }
 
 RenderOptions PlayerWindow::burnBoard() const {
-    RenderOptions board;
-    ApplyTheme(board, *BuiltInTheme(m_burnTheme->currentText().toStdString()));
-    board.broadcast.layout = BoardLayout(m_burnLayout->currentData().toInt());
-    return board;
+    return m_board.render();
 }
 
 void PlayerWindow::toggleBurn() {
@@ -743,7 +737,7 @@ void PlayerWindow::toggleBurn() {
         setStatus(tr("Open a score file and its footage first."));
         return;
     }
-    const QFileInfo footage(m_settings.footagePath);
+    const QFileInfo footage(m_footagePath);
     const QString path = chooseBurnOutput(
         footage.dir().filePath(footage.completeBaseName() + tr("-board") + QStringLiteral(".mp4")));
     if (path.isEmpty()) {
@@ -752,9 +746,9 @@ void PlayerWindow::toggleBurn() {
     BurnRequest request;
     request.match = m_match;
     request.scorePath = m_scorePath.toStdString();
-    request.footagePath = m_settings.footagePath.toStdString();
+    request.footagePath = m_footagePath.toStdString();
     request.outputPath = path.toStdString();
-    request.overlay = m_settings.overlay;
+    request.overlay = m_board.overlay();
     request.board = burnBoard();
     m_burning = true;
     m_burnPath = path;

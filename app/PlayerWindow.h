@@ -2,8 +2,8 @@
 
 #include "app/EntryTimesList.h"
 #include "app/FootageClock.h"
-#include "app/FootageSettings.h"
 #include "app/RunState.h"
+#include "app/Settings.h"
 #include "app/TapClock.h"
 #include "app/TransportBar.h"
 #include "engine/Engine.h"
@@ -61,7 +61,10 @@ class QVideoSink;
 class PlayerWindow : public QWidget {
     Q_OBJECT
 public:
-    PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent = nullptr);
+    // The board's design is settings' one choice: changed here, in the export or anywhere,
+    // the footage shows it.
+    PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, Settings& settings,
+                 QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
     // Replaceable so that tests answer them: the chosen path, or empty when cancelled.
@@ -79,13 +82,12 @@ public:
     // not the player's. The window takes part over.
     void addWorkspacePart(QWidget& part, const QList<QAction*>& actions);
 
-    // The match as the window holds it; a new score file brings back its footage and board
-    // settings.
+    // The match as the window holds it; a new score file brings back its footage.
     void setMatch(const Match& match);
     // False, with the reason in the status line, if the file has no readable video.
     bool openFootage(const QString& path);
     bool hasFootage() const { return m_media != nullptr; }
-    const QString& footagePath() const { return m_settings.footagePath; }
+    const QString& footagePath() const { return m_footagePath; }
 
     // Start of the frame on screen under the frame rule, ms on the footage's clock (-1
     // before the first frame), and its index.
@@ -131,7 +133,7 @@ public:
     bool burning() const { return m_burning; }
 
     void setOverlay(const OverlaySettings& overlay);
-    const OverlaySettings& overlay() const { return m_settings.overlay; }
+    OverlaySettings overlay() const { return m_board.overlay(); }
 
     PlayerView& view() { return *m_view; }
     TransportBar& transport() { return *m_transport; }
@@ -180,6 +182,7 @@ private:
     // The theme and layout choice of the burn-in's board.
     void buildBurnSettings(QVBoxLayout& side);
     RenderOptions burnBoard() const;
+    void showBoardChoice(const BoardChoice& board);
     void finishBurn(const ExportResult& result);
 
     int64_t durationMs() const;
@@ -189,7 +192,9 @@ private:
     RunState& m_run;
     MatchDocument& m_document; // the open match: every change of times goes through it
     Match m_match;
-    FootageSettings m_settings;
+    Settings& m_store;
+    BoardChoice m_board; // as the settings last said
+    QString m_footagePath;
     QString m_scorePath;
 
     std::unique_ptr<QMediaPlayer> m_media;
