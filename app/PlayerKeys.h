@@ -7,8 +7,9 @@
 class PlayerWindow;
 class QKeyEvent;
 
-// The player's keys, as video editors have them: what each key press asks the player to do.
-// Which keys reach the player at all (not those typed into a field) is the window's rule.
+// The player's keys, as video editors have them: what each key press asks the player to do,
+// and doing it through the player's own calls. Which keys reach the player at all (not those
+// typed into a field) is the window's rule. GUI thread.
 enum class PlayerKey {
     Undo,
     Redo,
