@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,56 +204,32 @@ ExportRequest ExportSettings::request(const QString& path) const {
     return request;
 }
 
-ExportSettings ExportSettings::load(QSettings& store) {
-    ExportSettings settings = presets()[0].settings;
-    store.beginGroup(QStringLiteral("export"));
-    const QString format = store.value(QStringLiteral("format")).toString();
-    for (const VideoCodec offered : kFormats) {
-        if (format == SuffixOf(offered)) {
-            settings.codec = offered;
-        }
-    }
-    if (const auto size =
-            ParseFrameSize(store.value(QStringLiteral("size")).toString().toStdString())) {
-        settings.size = *size;
-    }
-    const double scale = store.value(QStringLiteral("scale"), settings.scale).toDouble();
-    settings.scale = scale == 0 || IsValidScale(scale) ? scale : settings.scale;
-    if (const auto place =
-            ParseBoardPlace(store.value(QStringLiteral("place")).toString().toStdString())) {
-        settings.place = *place;
-    }
-    if (const auto rate =
-            FrameRate::parse(store.value(QStringLiteral("rate")).toString().toStdString())) {
-        settings.rate = *rate;
-    }
-    if (const auto background =
-            Background::parse(store.value(QStringLiteral("background")).toString().toStdString())) {
-        settings.background = *background;
-    }
-    const QString theme = store.value(QStringLiteral("theme")).toString();
-    if (BuiltInTheme(theme.toStdString())) {
-        settings.theme = theme;
-    }
-    if (const auto layout =
-            ParseBoardLayout(store.value(QStringLiteral("layout")).toString().toStdString())) {
-        settings.layout = *layout;
-    }
-    store.endGroup();
-    return settings;
+QVariantMap ExportSettings::formatFields() const {
+    return {{QStringLiteral("format"), SuffixOf(codec)},
+            {QStringLiteral("size"), SizeText(size)},
+            {QStringLiteral("rate"), QString::fromStdString(rate.toString())},
+            {QStringLiteral("background"), BackgroundText(background)}};
 }
 
-void ExportSettings::save(QSettings& store) const {
-    store.beginGroup(QStringLiteral("export"));
-    store.setValue(QStringLiteral("format"), SuffixOf(codec));
-    store.setValue(QStringLiteral("size"), SizeText(size));
-    store.setValue(QStringLiteral("scale"), scale);
-    store.setValue(QStringLiteral("place"), QString::fromLatin1(BoardPlaceName(place)));
-    store.setValue(QStringLiteral("rate"), QString::fromStdString(rate.toString()));
-    store.setValue(QStringLiteral("background"), BackgroundText(background));
-    store.setValue(QStringLiteral("theme"), theme);
-    store.setValue(QStringLiteral("layout"), QString::fromLatin1(BoardLayoutName(layout)));
-    store.endGroup();
+void ExportSettings::takeFormatFields(const QVariantMap& fields) {
+    const QString format = fields.value(QStringLiteral("format")).toString();
+    for (const VideoCodec offered : kFormats) {
+        if (format == SuffixOf(offered)) {
+            codec = offered;
+        }
+    }
+    if (const auto parsed =
+            ParseFrameSize(fields.value(QStringLiteral("size")).toString().toStdString())) {
+        size = *parsed;
+    }
+    if (const auto parsed =
+            FrameRate::parse(fields.value(QStringLiteral("rate")).toString().toStdString())) {
+        rate = *parsed;
+    }
+    if (const auto parsed = Background::parse(
+            fields.value(QStringLiteral("background")).toString().toStdString())) {
+        background = *parsed;
+    }
 }
 
 QString BoardPlaceLabel(BoardPlace place) {
@@ -498,12 +473,7 @@ std::optional<ExportSettings> ChooseExportSettings(const ExportSettings& last,
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    const std::optional<ExportSettings> chosen = dialog.settings();
-    if (chosen) {
-        QSettings store(QStringLiteral("Vorlat"), QStringLiteral("Vorlat"));
-        chosen->save(store);
-    }
-    return chosen;
+    return dialog.settings();
 }
 
 QString ExportLengthStatus(const Match& match, const ExportRequest& request) {

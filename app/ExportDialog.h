@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -23,7 +24,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSettings;
 
 struct ExportPreset;
 
@@ -75,8 +75,10 @@ struct ExportSettings {
     // The export of these settings into path. An AVI's compression is the score file's.
     ExportRequest request(const QString& path) const;
 
-    static ExportSettings load(QSettings& settings);
-    void save(QSettings& settings) const;
+    // The format, size, rate and background as the settings file keeps them, by key; taken
+    // back, a field no text of which is accepted stays as it is.
+    QVariantMap formatFields() const;
+    void takeFormatFields(const QVariantMap& fields);
 };
 
 struct ExportPreset {
@@ -86,8 +88,8 @@ struct ExportPreset {
 
 class Match;
 
-// Shows the dialog with last (fitted to the footage, when there is one); the accepted
-// settings are remembered in the user's settings.
+// Shows the dialog with last (fitted to the footage, when there is one): the accepted
+// settings, for the caller to remember.
 std::optional<ExportSettings> ChooseExportSettings(const ExportSettings& last,
                                                    const std::optional<FootageFormat>& footage,
                                                    QWidget* parent);

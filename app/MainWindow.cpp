@@ -6,6 +6,7 @@
 #include "app/PreviewWidget.h"
 #include "app/ScoreDrop.h"
 #include "app/ScoreWatcher.h"
+#include "app/Settings.h"
 #include "app/Texts.h"
 #include "app/WarningsPanel.h"
 #include "engine/ErrorText.h"
@@ -33,7 +34,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 
@@ -100,10 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
                                   const std::optional<FootageFormat>& footage) {
         return ChooseExportSettings(last, footage, this);
     };
-    {
-        QSettings store(QStringLiteral("Vorlat"), QStringLiteral("Vorlat"));
-        m_exportSettings = ExportSettings::load(store);
-    }
+    m_settings = new Settings(this);
 
     InitIconResource();
     setWindowIcon(QIcon(QStringLiteral(":/vorlat/icon.png")));
@@ -147,7 +144,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
                      "as %1.")
                       .arg(QDir::toNativeSeparators(kept)));
     });
-    m_player = new PlayerWindow(*m_engine, *m_run, *m_document, this);
+    m_player = new PlayerWindow(*m_engine, *m_run, *m_document, *m_settings, this);
     connect(m_player, &PlayerWindow::previewPicture, m_preview, &PreviewWidget::setPicture);
     const QList<QAction*> playerActions = m_player->windowActions();
     // The action's own words, "..." included: the button opens a window, as the menu does.
@@ -394,14 +391,14 @@ void MainWindow::toggleExport() {
             return;
         }
         const std::optional<ExportSettings> settings =
-            chooseExportSettings(m_exportSettings, footageFormat());
+            chooseExportSettings(m_settings->exportSettings(), footageFormat());
         if (!settings || m_closing) {
             return;
         }
-        m_exportSettings = *settings;
+        m_settings->setExportSettings(*settings);
         const QString before = statusText();
-        setStatus(ExportLengthStatus(match(), m_exportSettings.request({})));
-        const QString path = m_exportSettings.completePath(chooseVideoFile(suggestedVideoPath()));
+        setStatus(ExportLengthStatus(match(), settings->request({})));
+        const QString path = settings->completePath(chooseVideoFile(suggestedVideoPath()));
         if (path.isEmpty() || m_closing) {
             setStatus(before);
             return;
@@ -409,7 +406,7 @@ void MainWindow::toggleExport() {
         m_videoPath = path;
         m_videoScorePath = match().path;
         m_exportError.clear();
-        m_run->exportVideo(m_exportSettings.request(path));
+        m_run->exportVideo(settings->request(path));
         break;
     }
     case EngineMode::Exporting:
@@ -440,9 +437,10 @@ std::optional<FootageFormat> MainWindow::footageFormat() const {
 
 QString MainWindow::suggestedVideoPath() const {
     if (!m_videoPath.isEmpty() && m_videoScorePath == match().path) {
-        return ExportPathWithSuffix(m_videoPath, m_exportSettings);
+        return ExportPathWithSuffix(m_videoPath, m_settings->exportSettings());
     }
-    return ExportPathBesideScore(QString::fromStdString(match().path), m_exportSettings);
+    return ExportPathBesideScore(QString::fromStdString(match().path),
+                                 m_settings->exportSettings());
 }
 
 void MainWindow::finishRecording(RecordingEnd how, const QString& reason) {
@@ -629,10 +627,11 @@ bool MainWindow::defaultNotice(const Notice& notice) {
 }
 
 QString MainWindow::defaultFileDialog(bool save, const QString& initial) {
-    const bool classic = !save || IsAviCodec(m_exportSettings.codec);
-    const QString suffix = !save ? QStringLiteral("txt") : m_exportSettings.suffix();
+    const ExportSettings chosen = m_settings->exportSettings();
+    const bool classic = !save || IsAviCodec(chosen.codec);
+    const QString suffix = !save ? QStringLiteral("txt") : chosen.suffix();
     QFileDialog dialog(this, QString(), QString(),
-                       classic ? Q(save ? kVideoFilter : kScoreFilter) : m_exportSettings.filter());
+                       classic ? Q(save ? kVideoFilter : kScoreFilter) : chosen.filter());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(suffix);

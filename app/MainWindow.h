@@ -18,6 +18,7 @@ class MatchDocument;
 class PlayerWindow;
 class PreviewWidget;
 class ScoreWatcher;
+class Settings;
 class WarningsPanel;
 class QLabel;
 class QPushButton;
@@ -60,6 +61,7 @@ public:
     // The open match: the document's, which every view of the match shares.
     const Match& match() const;
     MatchDocument& document() { return *m_document; }
+    Settings& settings() { return *m_settings; }
     const QString& videoPath() const { return m_videoPath; }
     QString statusText() const;
 
@@ -135,8 +137,8 @@ private:
     // Shown in place of the entry that the end of a run brings back, so that a word about
     // how the run ended is not wiped out at once.
     QString m_runEndStatus;
-    ExportSettings m_exportSettings; // as last chosen
-    QString m_exportError;           // the reason of a failing export, for its box
+    Settings* m_settings = nullptr; // the one store of what is remembered between runs
+    QString m_exportError;          // the reason of a failing export, for its box
     bool m_closing = false;
     bool m_noticeOpen = false; // a box is waiting for the user
     int m_shownIndex = 0;      // 0-based, as the engine last reported it

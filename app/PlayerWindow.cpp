@@ -2,55 +2,43 @@
 
 #include "engine/MatchDocument.h"
 
+#include "app/BurnInPanel.h"
+#include "app/FootagePlayer.h"
 #include "app/FramePipe.h"
+#include "app/PlayerKeys.h"
 #include "app/PlayerView.h"
 #include "engine/ErrorText.h"
-#include "render/BroadcastBoard.h"
-#include "render/Renderer.h"
-#include "render/Theme.h"
-#include "video/ExportTarget.h"
 #include "video/Footage.h"
 #include "video/MomentBoard.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QThread>
 #include <QToolButton>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int64_t kSkipMs = TransportBar::kSkipMs;
 constexpr int kFineNudgeMs = 10;
-// Without footage the board alone runs on past the last entry for a moment.
-constexpr int64_t kBoardTail = 2000;
 
 } // namespace
 
-PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document) {
+PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document,
+                           Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document),
+      m_settings(settings) {
     connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
         if (!ok) {
             setStatus(tr("The times were not saved: %1").arg(reason));
@@ -85,7 +73,7 @@ PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& documen
     });
     m_openAction = new QAction(tr("Open footage..."), this);
     connect(m_openAction, &QAction::triggered, this, [this] {
-        const QString path = chooseFootage(m_settings.footagePath);
+        const QString path = chooseFootage(m_footagePath);
         if (!path.isEmpty() && openFootage(path)) {
             show();
         }
@@ -107,10 +95,6 @@ PlayerWindow::~PlayerWindow() {
         m_media->disconnect(this);
     }
     closeFootage();
-    if (m_burning && m_engine) {
-        // The file is finished with what was written, as a cancel does.
-        m_engine->cancelJob(EngineJob::BurnIn);
-    }
 }
 
 QList<QAction*> PlayerWindow::windowActions() const {
@@ -142,18 +126,8 @@ void PlayerWindow::buildLayout() {
     m_offset->setSuffix(QStringLiteral(" ms"));
     m_shift = new QPushButton(tr("Shift all times"), this);
     auto* shift = m_shift;
-    m_place = new QComboBox(this);
-    const char* placeNames[] = {QT_TR_NOOP("Top left"), QT_TR_NOOP("Top right"),
-                                QT_TR_NOOP("Bottom left"), QT_TR_NOOP("Bottom right"),
-                                QT_TR_NOOP("Centre")};
-    for (const BoardPlace place : kBoardPlaces) {
-        m_place->addItem(tr(placeNames[int(place)]), int(place));
-    }
-    m_scale = new QDoubleSpinBox(this);
-    m_scale->setRange(0, kMaxScale);
-    m_scale->setSingleStep(0.25);
-    m_scale->setSpecialValueText(tr("Auto"));
-    m_burn = new QPushButton(tr("Burn in..."), this);
+    m_burn = new BurnInPanel(*m_engine, m_settings, this);
+    m_burn->chooseOutput = [this](const QString& initial) { return chooseBurnOutput(initial); };
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
 
@@ -167,12 +141,6 @@ void PlayerWindow::buildLayout() {
     shiftRow->addWidget(m_offset, 1);
     shiftRow->addWidget(shift);
     side->addLayout(shiftRow);
-    auto* boardRow = new QHBoxLayout;
-    boardRow->addWidget(new QLabel(tr("Board"), this));
-    boardRow->addWidget(m_place, 1);
-    boardRow->addWidget(m_scale);
-    side->addLayout(boardRow);
-    buildBurnSettings(*side);
     side->addWidget(m_burn);
 
     auto* main = new QVBoxLayout;
@@ -196,7 +164,7 @@ void PlayerWindow::buildLayout() {
     resize(960, 540);
 
     connect(open, &QPushButton::clicked, this, [this] {
-        const QString path = chooseFootage(m_settings.footagePath);
+        const QString path = chooseFootage(m_footagePath);
         if (!path.isEmpty()) {
             openFootage(path);
         }
@@ -206,17 +174,15 @@ void PlayerWindow::buildLayout() {
     connect(m_transport, &TransportBar::seekRequested, this, &PlayerWindow::seek);
     connect(shift, &QPushButton::clicked, this, [this] { shiftAll(m_offset->value()); });
     connect(m_entries, &EntryTimesList::entryPicked, this, &PlayerWindow::pickEntry);
-    connect(m_place, &QComboBox::currentIndexChanged, this, [this] {
-        OverlaySettings overlay = m_settings.overlay;
-        overlay.place = BoardPlace(m_place->currentData().toInt());
-        setOverlay(overlay);
+    connect(m_burn, &BurnInPanel::boardChanged, this, [this] {
+        m_board.redrawNext();
+        redrawBoard();
     });
-    connect(m_scale, &QDoubleSpinBox::valueChanged, this, [this](double scale) {
-        OverlaySettings overlay = m_settings.overlay;
-        overlay.scale = scale;
-        setOverlay(overlay);
+    connect(m_burn, &BurnInPanel::status, this, &PlayerWindow::setStatus);
+    connect(m_burn, &BurnInPanel::burnFinished, this, &PlayerWindow::burnFinished);
+    connect(m_burn, &BurnInPanel::burningChanged, this, [this](bool burning) {
+        m_burnAction->setText(burning ? tr("Stop burning") : tr("Burn board into footage..."));
     });
-    connect(m_burn, &QPushButton::clicked, this, &PlayerWindow::toggleBurn);
 }
 
 void PlayerWindow::connectEngine(Engine& engine) {
@@ -239,39 +205,24 @@ void PlayerWindow::connectEngine(Engine& engine) {
         updateLayout();
         redrawBoard();
     });
-    // The burn-in is the engine's job like the export; the main window reports its own.
-    connect(&engine, &Engine::jobProgress, this, [this](EngineJob job, int percent) {
-        if (job == EngineJob::BurnIn && m_burning) {
-            setStatus(tr("Burning in... %1%").arg(percent));
-        }
-    });
-    connect(&engine, &Engine::jobFinished, this, [this](EngineJob job, const ExportResult& result) {
-        if (job == EngineJob::BurnIn && m_burning) {
-            finishBurn(result);
-        }
-    });
 }
 
 void PlayerWindow::setMatch(const Match& match) {
     const QString path = QString::fromStdString(match.path);
     m_match = match;
-    m_boardEntry = -2;
+    m_board.redrawNext();
     if (path != m_scorePath) {
         m_scorePath = path;
-        const FootageSettings remembered = FootageSettings::load(path);
+        const QString remembered = m_settings.footageFor(path);
         // A match scored on the footage open now keeps it where it is: reopening would put
         // it back on its first frame between two darts of a visit.
-        const bool keep = hasFootage() && remembered.footagePath == m_settings.footagePath;
+        const bool keep = hasFootage() && remembered == m_footagePath;
         if (!keep) {
             closeFootage();
         }
-        m_settings = remembered;
-        const QSignalBlocker placeBlock(m_place), scaleBlock(m_scale);
-        m_place->setCurrentIndex(m_place->findData(int(m_settings.overlay.place)));
-        m_scale->setValue(m_settings.overlay.scale);
-        if (!keep && !m_settings.footagePath.isEmpty() &&
-            QFileInfo::exists(m_settings.footagePath)) {
-            openFootage(m_settings.footagePath);
+        m_footagePath = remembered;
+        if (!keep && !m_footagePath.isEmpty() && QFileInfo::exists(m_footagePath)) {
+            openFootage(m_footagePath);
         }
     }
     m_entries->showMatch(m_match);
@@ -293,60 +244,30 @@ bool PlayerWindow::openFootage(const QString& path) {
                      info.durationMs);
     m_footageSize = QSize(info.width, info.height);
 
-    // Qt 6.4 picks GStreamer first on Linux, which needs elements Debian splits into other
-    // packages (and crashed without them); the FFmpeg backend reads what our footage reader
-    // reads.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    }
-    m_media = std::make_unique<QMediaPlayer>();
-    m_sink = std::make_unique<QVideoSink>();
-    // Qt 6.4's FFmpeg backend crashes when an audio output is set and the system has no
-    // audio device (a headless machine): the footage then plays silently.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        m_audio = std::make_unique<QAudioOutput>();
-        m_media->setAudioOutput(m_audio.get());
-    }
-    m_media->setVideoSink(m_sink.get());
-    // Straight from the sink's thread into the pipe: frames never queue up on this one.
-    FramePipe* pipe = m_pipe;
-    connect(
-        m_sink.get(), &QVideoSink::videoFrameChanged, pipe,
-        [pipe](const QVideoFrame& frame) { pipe->offer(frame); }, Qt::DirectConnection);
-    connect(m_media.get(), &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                m_transport->setPlaying(state == QMediaPlayer::PlayingState);
-                if (state == QMediaPlayer::PlayingState) {
-                    m_heldFrame = -1;
-                    m_askedFrames.clear();
-                }
-                updateLayout();
-            });
+    m_media = std::make_unique<FootagePlayer>(path, *m_pipe, m_transport->speed());
+    connect(m_media.get(), &FootagePlayer::playingChanged, this, [this](bool playing) {
+        m_transport->setPlaying(playing);
+        if (playing) {
+            m_seek.playing();
+        }
+        updateLayout();
+    });
     // Played to its end, the footage stays paused on its last frame, where every key and
     // the timeline go on working.
-    connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::EndOfMedia) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { seekFrame(m_clock.lastFrame()); }, Qt::QueuedConnection);
-                }
-            });
-    connect(m_media.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& text) { setStatus(text); });
-    m_media->setPlaybackRate(m_transport->speed());
-    m_media->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    // The first frame shows without playing.
-    m_media->setPosition(0);
-    m_media->pause();
+    connect(m_media.get(), &FootagePlayer::ended, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { seekFrame(m_clock.lastFrame()); }, Qt::QueuedConnection);
+    });
+    connect(m_media.get(), &FootagePlayer::failed, this, &PlayerWindow::setStatus);
 
     // The board goes over each frame here: a picture of the engine's would be drawn only to
     // be dropped.
     if (m_engine) {
         m_engine->drawPictures(false);
     }
-    m_settings.footagePath = QFileInfo(path).absoluteFilePath();
-    m_settings.save(m_scorePath);
-    m_boardEntry = -2;
+    m_footagePath = QFileInfo(path).absoluteFilePath();
+    m_settings.setFootageFor(m_scorePath, m_footagePath);
+    m_board.redrawNext();
     updateTimeline();
     redrawBoard();
     setStatus(tr("Footage: %1 (%2 x %3, %4 fps)")
@@ -359,21 +280,17 @@ bool PlayerWindow::openFootage(const QString& path) {
 
 void PlayerWindow::closeFootage() {
     if (m_media) {
-        m_media->stop();
+        m_media->media().stop();
         // Without footage the main window's preview is the engine's picture again.
         if (m_engine) {
             m_engine->drawPictures(true);
         }
     }
     m_media.reset();
-    m_sink.reset();
-    m_audio.reset();
     m_pipe->clear();
     m_frameMs = -1;
     m_frameIndex = -1;
-    m_targetFrame = -1;
-    m_heldFrame = -1;
-    m_askedFrames.clear();
+    m_seek.clear();
     m_footageSize = {};
     m_view->clearFrame();
 }
@@ -385,12 +302,9 @@ void PlayerWindow::takeFrame() {
     }
     m_frameMs = frame.ms;
     m_frameIndex = frame.index;
-    if (m_frameIndex == m_targetFrame || (m_media->playbackState() == QMediaPlayer::PlayingState &&
-                                          m_targetFrame >= 0 && m_frameIndex > m_targetFrame)) {
-        m_targetFrame = -1;
-        m_askedFrames.clear();
+    if (const std::optional<int64_t> again = m_seek.shown(m_frameIndex, m_media->playing())) {
+        seekMedia(*again);
     }
-    holdFrame();
     const int entry = frame.boardEntry;
     QImage preview = std::move(frame.preview);
     m_view->setFootageFrame(std::move(frame));
@@ -413,11 +327,11 @@ void PlayerWindow::updateLayout() {
     layout.match = std::make_shared<const Match>(m_match);
     layout.clock = m_clock;
     layout.footageSize = m_footageSize;
-    layout.overlay = m_settings.overlay;
-    layout.board = burnBoard();
+    layout.overlay = m_burn->board().overlay();
+    layout.board = m_burn->board().render();
     layout.fixedEntry = m_run.recordsOnFootage() ? std::max(m_shownIndex, 0) : -1;
     layout.viewSize = m_view->pixelSize();
-    layout.previewEveryFrame = m_media->playbackState() != QMediaPlayer::PlayingState;
+    layout.previewEveryFrame = !m_media->playing();
     m_pipe->setLayout(layout);
 }
 
@@ -427,30 +341,7 @@ void PlayerWindow::redrawBoard() {
         updateLayout();
         return;
     }
-    RenderOptions options;
-    const int64_t moment = m_scrubMs;
-    const bool recording = m_run.recordsOnFootage();
-    QImage board = m_view->board();
-    const int entry = recording ? m_shownIndex : EntryAtMoment(m_match, moment);
-    if (entry == m_boardEntry && recording == m_boardRecording && !board.isNull() &&
-        board.size() == BoardSize(options.scale) && !board.hasAlphaChannel()) {
-        return;
-    }
-    bool drawn = false;
-    if (m_match.count() == 0) {
-        RenderTitle(board, options);
-        drawn = true;
-    } else if (recording) {
-        drawn = RenderEntry(m_match, entry, board, options);
-    } else {
-        drawn = RenderMoment(m_match, moment, board, options);
-    }
-    if (!drawn) {
-        return;
-    }
-    m_boardEntry = entry;
-    m_boardRecording = recording;
-    m_view->setBoard(board);
+    m_board.draw(*m_view, m_match, m_run.recordsOnFootage(), m_shownIndex);
 }
 
 void PlayerWindow::updateTimeline() {
@@ -458,7 +349,7 @@ void PlayerWindow::updateTimeline() {
         m_transport->showFrame(std::max<int64_t>(m_frameMs, 0), std::max<int64_t>(m_frameIndex, 0),
                                m_clock);
     } else {
-        m_transport->showMoment(m_scrubMs, durationMs());
+        m_transport->showMoment(m_board.moment(), durationMs());
     }
 }
 
@@ -466,61 +357,13 @@ int64_t PlayerWindow::durationMs() const {
     if (hasFootage()) {
         return m_clock.durationMs();
     }
-    int64_t last = 0;
-    for (const Entry& mark : m_match.entries) {
-        last = std::max<int64_t>(last, mark.time);
-    }
-    return last + kBoardTail;
-}
-
-double PlayerWindow::boardScale() const {
-    return EffectiveScale(m_settings.overlay, m_footageSize);
-}
-
-int64_t PlayerWindow::currentFrame() const {
-    return m_targetFrame >= 0 ? m_targetFrame : std::max<int64_t>(m_frameIndex, 0);
-}
-
-void PlayerWindow::holdFrame() {
-    constexpr int kMaxReseeks = 3;
-    if (m_heldFrame < 0 || m_frameIndex == m_heldFrame ||
-        m_media->playbackState() == QMediaPlayer::PlayingState || m_reseeks >= kMaxReseeks) {
-        return;
-    }
-    // A frame asked for on the way arrives before the last one asked for: no need to ask
-    // again. Once the held frame was on screen, any other frame is a stray.
-    if (m_targetFrame >= 0 && std::find(m_askedFrames.begin(), m_askedFrames.end(), m_frameIndex) !=
-                                  m_askedFrames.end()) {
-        return;
-    }
-    ++m_reseeks;
-    seekMedia(m_heldFrame);
+    return BoardAlone::durationMs(m_match);
 }
 
 void PlayerWindow::seekMedia(int64_t frame) {
-    m_targetFrame = frame;
-    // Enough to recognise the frames of a burst of key presses as they come in.
-    constexpr size_t kAskedKept = 32;
-    if (m_askedFrames.size() >= kAskedKept) {
-        m_askedFrames.erase(m_askedFrames.begin());
-    }
-    m_askedFrames.push_back(frame);
-    const int64_t ms = m_clock.startMs(frame);
-    // Paused at the end it ignores seeks altogether: stopped, it takes them as below.
-    // On the last frame the decoder is at the end whatever the status says.
-    if ((m_media->mediaStatus() == QMediaPlayer::EndOfMedia ||
-         m_frameIndex >= m_clock.lastFrame()) &&
-        m_media->playbackState() != QMediaPlayer::StoppedState) {
-        m_media->stop();
-    }
-    m_media->setPosition(ms);
-    // At the end of the footage the backend stops and shows no frame for a seek until it is
-    // started again; pausing it there goes back to the start, so the seek is repeated.
-    if (m_media->playbackState() == QMediaPlayer::StoppedState) {
-        m_media->pause();
-        m_media->setPosition(ms);
-    }
-    m_heldFrame = m_media->playbackState() == QMediaPlayer::PlayingState ? -1 : frame;
+    const bool playing =
+        m_media->seekTo(m_clock.startMs(frame), m_frameIndex >= m_clock.lastFrame());
+    m_seek.asked(frame, playing);
 }
 
 void PlayerWindow::seekFrame(int64_t index) {
@@ -529,31 +372,55 @@ void PlayerWindow::seekFrame(int64_t index) {
         return;
     }
     m_media->pause();
-    m_reseeks = 0;
+    m_seek.userSeek();
     seekMedia(m_clock.clampFrame(index));
 }
 
 void PlayerWindow::seek(int64_t ms) {
     ms = std::clamp<int64_t>(ms, 0, durationMs());
     if (hasFootage()) {
-        m_reseeks = 0;
+        m_seek.userSeek();
         seekMedia(m_clock.frameForSeek(ms));
         return;
     }
-    m_scrubMs = ms;
+    m_board.setMoment(ms);
     redrawBoard();
     updateTimeline();
     emit frameShown(ms);
+}
+
+bool PlayerWindow::playing() const {
+    return hasFootage() && m_media->playing();
+}
+
+void PlayerWindow::play() {
+    if (hasFootage()) {
+        m_media->play();
+    }
+}
+
+void PlayerWindow::pause() {
+    if (hasFootage()) {
+        m_media->pause();
+    }
+}
+
+double PlayerWindow::speed() const {
+    return hasFootage() ? m_media->rate() : m_transport->speed();
+}
+
+int64_t PlayerWindow::stepFrom() const {
+    return m_seek.from(m_frameIndex);
 }
 
 void PlayerWindow::togglePlay() {
     if (!hasFootage()) {
         return;
     }
-    if (m_media->playbackState() == QMediaPlayer::PlayingState) {
+    if (m_media->playing()) {
         m_media->pause();
     } else {
-        m_targetFrame = -1;
+        m_seek.forgetTarget();
         m_media->play();
     }
 }
@@ -562,7 +429,7 @@ void PlayerWindow::setSpeed(double rate) {
     rate = TransportBar::clampSpeed(rate);
     m_transport->showSpeed(rate);
     if (m_media) {
-        m_media->setPlaybackRate(rate);
+        m_media->setRate(rate);
     }
 }
 
@@ -589,7 +456,7 @@ bool PlayerWindow::tap(int64_t pressedAt) {
 
 int64_t PlayerWindow::enteredAtMs() const {
     if (!hasFootage()) {
-        return std::max<int64_t>(m_scrubMs, 0);
+        return std::max<int64_t>(m_board.moment(), 0);
     }
     int64_t frame = m_lastPressAt >= 0 ? m_view->frameOnScreenAt(m_lastPressAt) : -1;
     if (frame < 0) {
@@ -673,115 +540,15 @@ void PlayerWindow::shiftAll(int deltaMs) {
 }
 
 void PlayerWindow::setOverlay(const OverlaySettings& overlay) {
-    m_settings.overlay = overlay;
-    m_settings.save(m_scorePath);
-    m_boardEntry = -2;
-    redrawBoard();
+    m_burn->setOverlay(overlay);
 }
 
 void PlayerWindow::setStatus(const QString& text) {
     m_status->setText(text);
 }
 
-void PlayerWindow::buildBurnSettings(QVBoxLayout& side) {
-    // The burn-in's board is remembered for every score file, as the export's is.
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vorlat"),
-                    QStringLiteral("vorlat"));
-    store.beginGroup(QStringLiteral("burn-in"));
-    m_burnTheme = new QComboBox(this);
-    for (const std::string& theme : BuiltInThemeNames()) {
-        m_burnTheme->addItem(QString::fromStdString(theme));
-    }
-    const QString theme = store.value(QStringLiteral("theme")).toString();
-    if (BuiltInTheme(theme.toStdString())) {
-        m_burnTheme->setCurrentText(theme);
-    }
-    m_burnLayout = new QComboBox(this);
-    for (const BoardLayout layout :
-         {BoardLayout::Corner, BoardLayout::LowerThird, BoardLayout::Vertical}) {
-        m_burnLayout->addItem(QString::fromLatin1(BoardLayoutName(layout)), int(layout));
-    }
-    if (const std::optional<BoardLayout> layout =
-            ParseBoardLayout(store.value(QStringLiteral("layout")).toString().toStdString())) {
-        m_burnLayout->setCurrentIndex(m_burnLayout->findData(int(*layout)));
-    }
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Theme"), this));
-    row->addWidget(m_burnTheme, 1);
-    row->addWidget(new QLabel(tr("Layout"), this));
-    row->addWidget(m_burnLayout, 1);
-    side.addLayout(row);
-    const auto save = [this] {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vorlat"),
-                        QStringLiteral("vorlat"));
-        store.beginGroup(QStringLiteral("burn-in"));
-        store.setValue(QStringLiteral("theme"), m_burnTheme->currentText());
-        store.setValue(
-            QStringLiteral("layout"),
-            QString::fromLatin1(BoardLayoutName(BoardLayout(m_burnLayout->currentData().toInt()))));
-    };
-    connect(m_burnTheme, &QComboBox::currentIndexChanged, this, save);
-    connect(m_burnLayout, &QComboBox::currentIndexChanged, this, save);
-    // The footage shows the board the burn-in would burn into it.
-    connect(m_burnTheme, &QComboBox::currentIndexChanged, this, &PlayerWindow::updateLayout);
-    connect(m_burnLayout, &QComboBox::currentIndexChanged, this, &PlayerWindow::updateLayout);
-}
-
-RenderOptions PlayerWindow::burnBoard() const {
-    RenderOptions board;
-    ApplyTheme(board, *BuiltInTheme(m_burnTheme->currentText().toStdString()));
-    board.broadcast.layout = BoardLayout(m_burnLayout->currentData().toInt());
-    return board;
-}
-
 void PlayerWindow::toggleBurn() {
-    if (m_burning) {
-        m_engine->cancelJob(EngineJob::BurnIn);
-        return;
-    }
-    if (!hasFootage() || m_match.count() == 0) {
-        setStatus(tr("Open a score file and its footage first."));
-        return;
-    }
-    const QFileInfo footage(m_settings.footagePath);
-    const QString path = chooseBurnOutput(
-        footage.dir().filePath(footage.completeBaseName() + tr("-board") + QStringLiteral(".mp4")));
-    if (path.isEmpty()) {
-        return;
-    }
-    BurnRequest request;
-    request.match = m_match;
-    request.scorePath = m_scorePath.toStdString();
-    request.footagePath = m_settings.footagePath.toStdString();
-    request.outputPath = path.toStdString();
-    request.overlay = m_settings.overlay;
-    request.board = burnBoard();
-    m_burning = true;
-    m_burnPath = path;
-    m_burn->setText(tr("Stop burning"));
-    m_burnAction->setText(tr("Stop burning"));
-    m_engine->burnIn(request);
-}
-
-void PlayerWindow::finishBurn(const ExportResult& result) {
-    m_burning = false;
-    m_burn->setText(tr("Burn in..."));
-    m_burnAction->setText(tr("Burn board into footage..."));
-    switch (result.outcome) {
-    case ExportOutcome::Finished:
-        setStatus(tr("Burn-in finished: %1").arg(m_burnPath));
-        break;
-    case ExportOutcome::Cancelled:
-        setStatus(result.partialPath.empty()
-                      ? tr("Burn-in stopped: %1 is as it was").arg(m_burnPath)
-                      : tr("Burn-in stopped: %1 holds the frames so far, %2 is as it was")
-                            .arg(QString::fromStdString(result.partialPath), m_burnPath));
-        break;
-    case ExportOutcome::Failed:
-        setStatus(tr("Burn-in failed: %1").arg(ErrorText(result.error)));
-        break;
-    }
-    emit burnFinished(result.outcome);
+    m_burn->toggle(m_match, m_scorePath, hasFootage() ? m_footagePath : QString());
 }
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -804,101 +571,20 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     // The offset field takes its own digits, signs and arrows.
-    if (widget == m_offset || m_offset->isAncestorOf(widget) || widget == m_scale ||
-        m_scale->isAncestorOf(widget)) {
+    QWidget* scale = &m_burn->scaleField();
+    if (widget == m_offset || m_offset->isAncestorOf(widget) || widget == scale ||
+        scale->isAncestorOf(widget)) {
         return QWidget::eventFilter(watched, event);
     }
     // So do the workspace's parts: Space, Enter and the letters are darts on the pad. Comma
     // and period are in no dart's name: they step the footage a frame from the pad too, so
     // that a scorer finds the frame a dart lands on without leaving the keyboard.
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool frameStep = (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period) &&
-                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool frameStep = IsFrameStep(*key);
     for (int i = 1; i < m_workspace->count() && !frameStep; ++i) {
         if (m_workspace->widget(i)->isAncestorOf(widget)) {
             return QWidget::eventFilter(watched, event);
         }
     }
-    return handleKey(*static_cast<QKeyEvent*>(event), pressedAt) ||
-           QWidget::eventFilter(watched, event);
-}
-
-bool PlayerWindow::handleKey(const QKeyEvent& key, int64_t pressedAt) {
-    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-    const bool footage = hasFootage();
-    const int64_t at = footage ? m_clock.startMs(currentFrame()) : m_scrubMs;
-    if ((mods & Qt::ControlModifier) && key.key() == Qt::Key_Z) {
-        const bool redo = (mods & Qt::ShiftModifier) != 0;
-        if (recordsOnFootage()) {
-            redo ? redoTap() : undoTap();
-        } else {
-            redo ? redoTimes() : undoTimes();
-        }
-        return true;
-    }
-    if (mods & Qt::AltModifier) {
-        if (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right) {
-            nudgeSelected(key.key() == Qt::Key_Left ? -1 : 1, (mods & Qt::ShiftModifier) != 0);
-            return true;
-        }
-        return false;
-    }
-    switch (key.key()) {
-    case Qt::Key_Space:
-    case Qt::Key_K:
-        if (key.key() == Qt::Key_K && footage) {
-            m_media->pause();
-        } else {
-            togglePlay();
-        }
-        return true;
-    case Qt::Key_L:
-        // Again while playing: faster, as far as 2x.
-        if (footage && m_media->playbackState() == QMediaPlayer::PlayingState) {
-            setSpeed(m_media->playbackRate() * 2);
-        } else if (footage) {
-            m_media->play();
-        }
-        return true;
-    case Qt::Key_J:
-        // The backend cannot play backwards: J slows down while playing and steps back a
-        // second when paused.
-        if (footage && m_media->playbackState() == QMediaPlayer::PlayingState) {
-            setSpeed(m_media->playbackRate() / 2);
-        } else {
-            seek(at - kSkipMs);
-        }
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        seek(at + (key.key() == Qt::Key_Left ? -kSkipMs : kSkipMs));
-        return true;
-    case Qt::Key_Comma:
-    case Qt::Key_Period:
-        if (footage) {
-            seekFrame(currentFrame() + (key.key() == Qt::Key_Comma ? -1 : 1));
-        } else {
-            const int64_t step = TransportBar::kBoardStepMs;
-            seek(at + (key.key() == Qt::Key_Comma ? -step : step));
-        }
-        return true;
-    case Qt::Key_Home:
-        seek(0);
-        return true;
-    case Qt::Key_End:
-        if (footage) {
-            seekFrame(m_clock.lastFrame());
-        } else {
-            seek(durationMs());
-        }
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // A held Enter is one tap, never one a repeat.
-        return key.isAutoRepeat() || tap(pressedAt);
-    case Qt::Key_Backspace:
-        return undoTap();
-    default:
-        return false;
-    }
+    return PerformPlayerKey(*this, *key, pressedAt) || QWidget::eventFilter(watched, event);
 }

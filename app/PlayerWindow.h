@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/BoardAlone.h"
+#include "app/BurnInPanel.h"
 #include "app/EntryTimesList.h"
 #include "app/FootageClock.h"
-#include "app/FootageSettings.h"
+#include "app/FootagePlayer.h"
 #include "app/RunState.h"
+#include "app/SeekState.h"
+#include "app/Settings.h"
 #include "app/TapClock.h"
 #include "app/TransportBar.h"
 #include "engine/Engine.h"
@@ -22,11 +26,8 @@
 class FramePipe;
 class MatchDocument;
 class PlayerView;
-struct ComposedFrame;
 class QAction;
-class QAudioOutput;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
@@ -34,8 +35,6 @@ class QHBoxLayout;
 class QSlider;
 class QSplitter;
 class QSpinBox;
-class QVBoxLayout;
-class QVideoSink;
 
 // The player beside the main window: the match footage with the board over it (or the board
 // alone), the keys video editors use to move through it, taps stamped with the footage's
@@ -47,13 +46,13 @@ class QVideoSink;
 // when its key was pressed (the key event's own time against the times the frames were
 // shown), stored under the one frame rule (FootageClock).
 //
-// Relative moves (Left, Right, comma, period) count from where the last move asked to go,
-// not from the frame on screen, so fast presses each count before the frames catch up.
-//
-// The window composes its parts: the transport controls (TransportBar), the list of entry
-// times (EntryTimesList), the view (PlayerView) and the frame pipe; every frame sum is the
-// footage clock's (FootageClock). Whether a recording runs, and on which clock, is run's
-// (RunState), shared with the main window: the window keeps no copy of its own.
+// The window composes its parts: the footage's backend (FootagePlayer), the seeks on their
+// way to the screen (SeekState), the key map (PlayerKeys), the transport controls
+// (TransportBar), the list of entry times (EntryTimesList), the board's design and the
+// burn-in (BurnInPanel), the board without footage (BoardAlone), the view (PlayerView) and
+// the frame pipe; every frame sum is the footage clock's (FootageClock). Whether a recording runs,
+// and on which clock, is run's (RunState), shared with the main window: the window keeps no copy of
+// its own.
 //
 // With footage open the board is drawn here alone, over each frame, and the main window's
 // preview is this window's picture: the engine is told to draw none (Engine::drawPictures)
@@ -61,7 +60,10 @@ class QVideoSink;
 class PlayerWindow : public QWidget {
     Q_OBJECT
 public:
-    PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, QWidget* parent = nullptr);
+    // The board's design is settings' one choice: changed here or in the export, the footage
+    // shows it.
+    PlayerWindow(Engine& engine, RunState& run, MatchDocument& document, Settings& settings,
+                 QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
     // Replaceable so that tests answer them: the chosen path, or empty when cancelled.
@@ -79,13 +81,12 @@ public:
     // not the player's. The window takes part over.
     void addWorkspacePart(QWidget& part, const QList<QAction*>& actions);
 
-    // The match as the window holds it; a new score file brings back its footage and board
-    // settings.
+    // The match as the window holds it; a new score file brings back its footage.
     void setMatch(const Match& match);
     // False, with the reason in the status line, if the file has no readable video.
     bool openFootage(const QString& path);
     bool hasFootage() const { return m_media != nullptr; }
-    const QString& footagePath() const { return m_settings.footagePath; }
+    const QString& footagePath() const { return m_footagePath; }
 
     // Start of the frame on screen under the frame rule, ms on the footage's clock (-1
     // before the first frame), and its index.
@@ -97,11 +98,21 @@ public:
     int64_t frameIndex() const { return m_frameIndex; }
     const FootageClock& clock() const { return m_clock; }
     // The moment the board shows when scrubbing without footage.
-    int64_t scrubMs() const { return m_scrubMs; }
+    int64_t scrubMs() const { return m_board.moment(); }
     // Puts the footage on frame index (paused), or the board alone at that moment.
     void seekFrame(int64_t index);
     void seek(int64_t ms);
     void togglePlay();
+    // With footage; without, they do nothing.
+    void play();
+    void pause();
+    bool playing() const;
+    double speed() const;
+    // The frame a relative move counts from: the one the last move asked for until it is on
+    // screen, so that fast presses each count before the frames catch up.
+    int64_t stepFrom() const;
+    // The footage's length, or the board's alone.
+    int64_t durationMs() const;
     void setSpeed(double rate);
 
     // Recording on the footage: started anywhere (through run, so that a key pressed right
@@ -128,10 +139,10 @@ public:
 
     // Writes the footage with the board burnt in, as the engine's job; again: stops it.
     void toggleBurn();
-    bool burning() const { return m_burning; }
+    bool burning() const { return m_burn->burning(); }
 
     void setOverlay(const OverlaySettings& overlay);
-    const OverlaySettings& overlay() const { return m_settings.overlay; }
+    OverlaySettings overlay() const { return m_burn->board().overlay(); }
 
     PlayerView& view() { return *m_view; }
     TransportBar& transport() { return *m_transport; }
@@ -143,10 +154,10 @@ public:
     QPushButton& shiftButton() { return *m_shift; }
     // A message for the user where the player shows them, without a box.
     void setStatus(const QString& text);
-    QMediaPlayer* mediaPlayer() { return m_media.get(); }
+    QMediaPlayer* mediaPlayer() { return m_media ? &m_media->media() : nullptr; }
     // The burn-in's board, which the footage shows too.
-    QComboBox& burnTheme() { return *m_burnTheme; }
-    QComboBox& burnLayout() { return *m_burnLayout; }
+    QComboBox& burnTheme() { return m_burn->themeBox(); }
+    QComboBox& burnLayout() { return m_burn->layoutBox(); }
 
 signals:
     // A footage frame reached the screen, or the board alone moved to a moment.
@@ -164,74 +175,45 @@ protected:
 private:
     void buildLayout();
     void connectEngine(Engine& engine);
-    bool handleKey(const QKeyEvent& key, int64_t pressedAt);
 
     void closeFootage();
     void takeFrame();
     void updateLayout();
     void showRefusal(const TapRefusal& refusal);
     void pickEntry(int index);
-    int64_t currentFrame() const;
     void seekMedia(int64_t frame);
-    void holdFrame();
     void redrawBoard();
-    void updatePreview();
     void updateTimeline();
-    // The theme and layout choice of the burn-in's board.
-    void buildBurnSettings(QVBoxLayout& side);
-    RenderOptions burnBoard() const;
-    void finishBurn(const ExportResult& result);
-
-    int64_t durationMs() const;
-    double boardScale() const;
 
     QPointer<Engine> m_engine;
     RunState& m_run;
     MatchDocument& m_document; // the open match: every change of times goes through it
+    Settings& m_settings;
     Match m_match;
-    FootageSettings m_settings;
     QString m_scorePath;
+    QString m_footagePath;
 
-    std::unique_ptr<QMediaPlayer> m_media;
-    std::unique_ptr<QVideoSink> m_sink;
-    std::unique_ptr<QAudioOutput> m_audio;
+    std::unique_ptr<FootagePlayer> m_media;
     FramePipe* m_pipe = nullptr;
     FootageClock m_clock; // the footage's, with its length
     QSize m_footageSize;
     int64_t m_frameMs = -1;
     int64_t m_frameIndex = -1;
-    int64_t m_targetFrame = -1; // where the last move asked to go, until it is on screen
-    // Paused, the backend now and then shows a frame nobody asked for: one step past a seek
-    // made at the end, or an earlier seek's frame after the last one's. The frame the paused
-    // player is to hold, the frames asked for on the way to it, and how often it was sought
-    // again, so that a backend that never settles is not asked forever.
-    int64_t m_heldFrame = -1;
-    std::vector<int64_t> m_askedFrames;
-    int m_reseeks = 0;
+    SeekState m_seek;
+    BoardAlone m_board;
     int m_lastBoardEntry = -3;
     // A starved window may handle a key seconds late: the frames it remembers reach back
     // further than that.
     TapClock m_tapClock{5000};
     int64_t m_lastPressAt = -1; // the tap clock's reading of the last key or click
-    int64_t m_scrubMs = 0;
-
     int m_shownIndex = -1;
-    int m_boardEntry = -2; // the entry the board was drawn for
-    bool m_boardRecording = false;
-
-    bool m_burning = false; // the engine runs our burn-in
-    QString m_burnPath;
 
     PlayerView* m_view = nullptr;
     TransportBar* m_transport = nullptr;
     EntryTimesList* m_entries = nullptr;
     QSpinBox* m_offset = nullptr;
     QPushButton* m_shift = nullptr;
-    QComboBox* m_place = nullptr;
-    QDoubleSpinBox* m_scale = nullptr;
-    QComboBox* m_burnTheme = nullptr;
-    QComboBox* m_burnLayout = nullptr;
-    QPushButton* m_burn = nullptr;
+    BurnInPanel* m_burn = nullptr;
     QLabel* m_status = nullptr;
     QSplitter* m_workspace = nullptr;
     QHBoxLayout* m_partActions = nullptr;

@@ -1,13 +1,13 @@
 #include "app/ScoringPanel.h"
 
 #include "app/DartTimeline.h"
-#include "app/FootageSettings.h"
 #include "app/MainWindow.h"
 #include "app/NewMatchDialog.h"
 #include "app/PlayerWindow.h"
 #include "app/ScoreSheetView.h"
 #include "app/ScoringPad.h"
 #include "app/ScoringSession.h"
+#include "app/Settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,7 +27,7 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
     m_session->beforeOpen = [this](const QString& path) {
         PlayerWindow& player = m_window.player();
         if (player.hasFootage()) {
-            FootageSettings{player.footagePath(), player.overlay()}.save(path);
+            m_window.settings().setFootageFor(path, player.footagePath());
         }
     };
     m_session->frameMs = [this] { return m_window.player().enteredAtMs(); };

@@ -13,6 +13,7 @@
 
 #include "app/PlayerView.h"
 #include "app/PlayerWindow.h"
+#include "app/Settings.h"
 #include "engine/Engine.h"
 #include "engine/MatchDocument.h"
 #include "score/Loader.h"
@@ -98,7 +99,10 @@ int main(int argc, char** argv) {
     RunState run(engine);
     MatchDocument document;
     document.open(QString::fromStdString(scorePath));
-    PlayerWindow player(engine, run, document);
+    // The user's own settings stay out of the measurement and untouched by it.
+    Settings::setFolder(dir.path());
+    Settings settings;
+    PlayerWindow player(engine, run, document, settings);
     player.setMatch(match);
     engine.load(match);
     engine.rewind();

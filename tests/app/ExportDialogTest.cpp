@@ -9,6 +9,7 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/PlayerWindow.h"
+#include "app/Settings.h"
 #include "app/Texts.h"
 
 #include <QComboBox>
@@ -91,36 +92,42 @@ TEST(ExportSettingsTest, PresetsMakeTheirVideos) {
     EXPECT_EQ(presets[1].settings.request(QStringLiteral("v")).render.scale, 1.5);
 }
 
-TEST(ExportSettingsTest, RememberedBetweenRunsAndJunkFallsBackToTheClassic) {
+TEST(ExportSettingsTest, RememberedBetweenRunsAndJunkFallsBackToTheDefaults) {
     TempDir dir;
-    const QString file = QString::fromStdString(dir.File("settings.ini"));
+    Settings::setFolder(QString::fromStdString(dir.Path().string()));
     ExportSettings custom = ExportSettings::presets()[2].settings;
     custom.size = QSize(1280, 720);
     custom.place = BoardPlace::TopRight;
     custom.rate = FrameRate{30000, 1001};
+    custom.layout = BoardLayout::LowerThird;
+    Settings().setExportSettings(custom);
+    EXPECT_EQ(Settings().exportSettings(), custom);
+    // An overlay's board is the design the player and the burn-in show.
+    EXPECT_EQ(Settings().board(),
+              (BoardChoice{custom.theme, BoardLayout::LowerThird, BoardPlace::TopRight, 0}));
+
+    // The classic AVI is the board alone: choosing it leaves the design as it was.
+    Settings().setExportSettings(ExportSettings::presets()[0].settings);
+    EXPECT_TRUE(Settings().exportSettings().isClassic());
+    EXPECT_EQ(Settings().board().place, BoardPlace::TopRight);
+    Settings().setExportSettings(custom);
+
     {
-        QSettings store(file, QSettings::IniFormat);
-        custom.save(store);
-    }
-    {
-        QSettings store(file, QSettings::IniFormat);
-        EXPECT_EQ(ExportSettings::load(store), custom);
-    }
-    {
-        QSettings store(file, QSettings::IniFormat);
+        QSettings store(Settings::filePath(), QSettings::IniFormat);
         store.setValue("export/format", "divx");
         store.setValue("export/size", "huge");
         store.setValue("export/rate", "-3");
         store.setValue("export/background", "plaid");
-        store.setValue("export/scale", 99);
+        store.setValue("board/scale", 99);
+        store.setValue("board/theme", "plaid");
     }
-    QSettings store(file, QSettings::IniFormat);
     ExportSettings expected = ExportSettings::presets()[0].settings;
-    // Still valid settings: the place, and the editors' preset's broadcast board.
+    // What is still valid stays: the board's place and layout.
     expected.place = BoardPlace::TopRight;
-    ASSERT_EQ(custom.theme, QStringLiteral("broadcast"));
-    expected.theme = custom.theme;
-    EXPECT_EQ(ExportSettings::load(store), expected);
+    expected.layout = BoardLayout::LowerThird;
+    expected.theme = BoardChoice().theme;
+    expected.scale = BoardChoice().scale;
+    EXPECT_EQ(Settings().exportSettings(), expected);
 }
 
 TEST(ExportSettingsTest, FileNamesFollowTheFormat) {
@@ -228,9 +235,9 @@ TEST(ExportDialogTest, PlaceAndBackgroundAreWordsWithAColourPicker) {
 
     // Remembered as the colour itself, read back the same.
     TempDir dir;
-    QSettings store(QString::fromStdString(dir.File("s.ini")), QSettings::IniFormat);
-    dialog.settings()->save(store);
-    EXPECT_EQ(ExportSettings::load(store).background,
+    Settings::setFolder(QString::fromStdString(dir.Path().string()));
+    Settings().setExportSettings(*dialog.settings());
+    EXPECT_EQ(Settings().exportSettings().background,
               (Background{Background::Kind::Colour, QColor(0xFF, 0x00, 0xFF)}));
 }
 
@@ -386,6 +393,7 @@ protected:
     void SetUp() override {
         // The boxes' English words.
         ASSERT_EQ(SetApplicationLanguage(QStringLiteral("en")).toStdString(), "en");
+        Settings::setFolder(QString::fromStdString(m_dir.File("settings")));
         m_score = m_dir.File("match.txt");
         WriteBytes(m_score, kShortMatch);
         m_window = std::make_unique<MainWindow>();

@@ -2,6 +2,8 @@
 // and the transport controls, which report the player's state without asking it to move.
 
 #include "app/FootageClock.h"
+#include "app/PlayerKeys.h"
+#include "app/SeekState.h"
 #include "app/TransportBar.h"
 
 #include <QComboBox>
@@ -87,6 +89,100 @@ TEST(TransportBarTest, ReportsAskForNothingAndTheUsersStepReachesTheNextFrame) {
     EXPECT_EQ(speeds, std::vector<double>{2.0});
     EXPECT_EQ(TransportBar::clampSpeed(8.0), 2.0);
     EXPECT_EQ(TransportBar::clampSpeed(0.1), 0.25);
+}
+
+// The pending seeks, fed as the backend feeds the player: what it was asked for, then the
+// frames it shows, in whatever order they come.
+TEST(SeekStateTest, ABurstOfSeeksEndsOnTheLastFrameAskedFor) {
+    SeekState seek;
+    for (const int64_t frame : {11, 12, 13, 14}) {
+        seek.userSeek();
+        seek.asked(frame, false);
+    }
+    // Relative moves count from the last frame asked for, not the one on screen.
+    EXPECT_EQ(seek.from(10), 14);
+    // The frames asked for on the way are no strays.
+    for (const int64_t frame : {11, 12, 13}) {
+        EXPECT_EQ(seek.shown(frame, false), std::nullopt) << frame;
+        EXPECT_EQ(seek.from(frame), 14);
+    }
+    EXPECT_EQ(seek.shown(14, false), std::nullopt);
+    EXPECT_EQ(seek.pending(), -1);
+    EXPECT_EQ(seek.from(14), 14);
+    // An earlier seek's frame arriving after the last one's is a stray: the held frame is
+    // asked for again.
+    EXPECT_EQ(seek.shown(12, false), std::optional<int64_t>(14));
+}
+
+TEST(SeekStateTest, ASeekAskedWhileOneIsPendingReplacesIt) {
+    SeekState seek;
+    seek.userSeek();
+    seek.asked(30, false);
+    seek.userSeek();
+    seek.asked(90, false);
+    // The first seek's frame arrives: still on the way to 90.
+    EXPECT_EQ(seek.shown(30, false), std::nullopt);
+    EXPECT_EQ(seek.pending(), 90);
+    EXPECT_EQ(seek.from(30), 90);
+    // A frame nobody asked for, one step past: sought again, up to three times.
+    std::vector<std::optional<int64_t>> again;
+    for (int i = 0; i < 4; ++i) {
+        again.push_back(seek.shown(91, false));
+        if (again.back()) {
+            seek.asked(*again.back(), false);
+        }
+    }
+    EXPECT_EQ(again, (std::vector<std::optional<int64_t>>{90, 90, 90, std::nullopt}));
+    // A seek of the user's may repeat again.
+    seek.userSeek();
+    seek.asked(90, false);
+    EXPECT_EQ(seek.shown(91, false), std::optional<int64_t>(90));
+}
+
+TEST(SeekStateTest, PlayingHoldsNoFrame) {
+    SeekState seek;
+    seek.userSeek();
+    seek.asked(50, false);
+    seek.playing();
+    // While playing, any frame past the one asked for ends the seek; none is sought again.
+    EXPECT_EQ(seek.shown(49, true), std::nullopt);
+    EXPECT_EQ(seek.pending(), 50);
+    EXPECT_EQ(seek.shown(52, true), std::nullopt);
+    EXPECT_EQ(seek.pending(), -1);
+    EXPECT_EQ(seek.from(52), 52);
+    // Play pressed while a seek is on its way: moves count from the screen again.
+    seek.asked(70, false);
+    seek.forgetTarget();
+    EXPECT_EQ(seek.from(66), 66);
+    seek.clear();
+    EXPECT_EQ(seek.from(-1), 0);
+    EXPECT_EQ(seek.shown(5, false), std::nullopt);
+}
+
+// The key map as video editors have it; Alt with any other key is no key of the player's.
+TEST(PlayerKeysTest, KeysAndModifiersNameTheirMoves) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<PlayerKey> expected;
+    } cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier, PlayerKey::Undo},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, PlayerKey::Redo},
+        {Qt::Key_Left, Qt::AltModifier, PlayerKey::NudgeBack},
+        {Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier, PlayerKey::FineNudgeOn},
+        {Qt::Key_J, Qt::AltModifier, std::nullopt},
+        {Qt::Key_Comma, Qt::KeypadModifier, PlayerKey::FrameBack},
+        {Qt::Key_Period, Qt::NoModifier, PlayerKey::FrameOn},
+        {Qt::Key_Enter, Qt::KeypadModifier, PlayerKey::Tap},
+        {Qt::Key_K, Qt::NoModifier, PlayerKey::Pause},
+        {Qt::Key_Q, Qt::NoModifier, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(PlayerKeyOf(event), c.expected) << c.key;
+    }
+    EXPECT_TRUE(IsFrameStep(QKeyEvent(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier)));
+    EXPECT_FALSE(IsFrameStep(QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::ShiftModifier)));
 }
 
 } // namespace

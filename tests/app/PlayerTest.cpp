@@ -1,4 +1,5 @@
 #include "app/PlayerWindow.h"
+#include "app/Settings.h"
 #include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
@@ -29,7 +30,6 @@ extern "C" {
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -74,8 +74,7 @@ protected:
 
     void SetUp() override {
         // The remembered footage goes to this test's own settings.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(m_dir.File("settings")));
+        Settings::setFolder(QString::fromStdString(m_dir.File("settings")));
         m_score = m_dir.File("match.txt");
         WriteBytes(m_score, kMatch);
         MakeWindow();

@@ -10,6 +10,7 @@
 #include "app/ScoreSheetView.h"
 #include "app/ScoringPanel.h"
 #include "app/ScoringSession.h"
+#include "app/Settings.h"
 #include "app/StartupArguments.h"
 #include "app/TapClock.h"
 #include "engine/MatchDocument.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -172,8 +172,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(m_dir.File("settings")));
+        Settings::setFolder(QString::fromStdString(m_dir.File("settings")));
         // The texts below are the English ones, whichever language an earlier test chose.
         ASSERT_EQ(SetApplicationLanguage(QStringLiteral("en")).toStdString(), "en");
         m_window = std::make_unique<MainWindow>();
