@@ -1,6 +1,7 @@
 #include "app/PlayerKeys.h"
 
 #include "app/PlayerWindow.h"
+#include "app/TimesPanel.h"
 
 #include <QKeyEvent>
 
@@ -70,14 +71,14 @@ bool PerformPlayerKey(PlayerWindow& player, const QKeyEvent& key, int64_t presse
         if (player.recordsOnFootage()) {
             *asked == PlayerKey::Redo ? player.redoTap() : player.undoTap();
         } else {
-            *asked == PlayerKey::Redo ? player.redoTimes() : player.undoTimes();
+            *asked == PlayerKey::Redo ? player.times().redo() : player.times().undo();
         }
         return true;
     case PlayerKey::NudgeBack:
     case PlayerKey::NudgeOn:
     case PlayerKey::FineNudgeBack:
     case PlayerKey::FineNudgeOn:
-        player.nudgeSelected(
+        player.times().nudgeSelected(
             *asked == PlayerKey::NudgeBack || *asked == PlayerKey::FineNudgeBack ? -1 : 1,
             *asked == PlayerKey::FineNudgeBack || *asked == PlayerKey::FineNudgeOn);
         return true;

@@ -7,6 +7,7 @@
 #include "app/FramePipe.h"
 #include "app/PlayerKeys.h"
 #include "app/PlayerView.h"
+#include "app/TimesPanel.h"
 #include "engine/ErrorText.h"
 #include "video/Footage.h"
 #include "video/MomentBoard.h"
@@ -29,21 +30,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int kFineNudgeMs = 10;
-
-} // namespace
-
 PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document,
                            Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document),
       m_settings(settings) {
-    connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
-        if (!ok) {
-            setStatus(tr("The times were not saved: %1").arg(reason));
-        }
-    });
     chooseFootage = [this](const QString& initial) {
         return QFileDialog::getOpenFileName(
             this, tr("Open footage"), initial,
@@ -52,12 +42,6 @@ PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& documen
     chooseBurnOutput = [this](const QString& initial) {
         return QFileDialog::getSaveFileName(this, tr("Burn the board into the footage"), initial,
                                             tr("MP4 video (*.mp4);;Matroska video (*.mkv)"));
-    };
-    confirmShift = [this](int deltaMs) {
-        return QMessageBox::question(
-                   this, tr("Shift all times"),
-                   tr("Move every time in the score file by %1 ms and save it?").arg(deltaMs)) ==
-               QMessageBox::Yes;
     };
     setWindowTitle(tr("Vorlat player"));
     buildLayout();
@@ -120,12 +104,8 @@ void PlayerWindow::buildLayout() {
     m_transport = new TransportBar(this);
     auto* open = new QPushButton(tr("Open footage..."), this);
 
-    m_entries = new EntryTimesList(this);
-    m_offset = new QSpinBox(this);
-    m_offset->setRange(-600000, 600000);
-    m_offset->setSuffix(QStringLiteral(" ms"));
-    m_shift = new QPushButton(tr("Shift all times"), this);
-    auto* shift = m_shift;
+    m_times = new TimesPanel(m_document, m_run, this);
+    m_times->footageClock = [this] { return hasFootage() ? &m_clock : nullptr; };
     m_burn = new BurnInPanel(*m_engine, m_settings, this);
     m_burn->chooseOutput = [this](const QString& initial) { return chooseBurnOutput(initial); };
     m_status = new QLabel(this);
@@ -135,12 +115,7 @@ void PlayerWindow::buildLayout() {
     m_partActions = new QHBoxLayout;
     side->addLayout(m_partActions);
     side->addWidget(open);
-    side->addWidget(new QLabel(tr("Times (Alt+Left/Right nudges)"), this));
-    side->addWidget(m_entries, 1);
-    auto* shiftRow = new QHBoxLayout;
-    shiftRow->addWidget(m_offset, 1);
-    shiftRow->addWidget(shift);
-    side->addLayout(shiftRow);
+    side->addWidget(m_times, 1);
     side->addWidget(m_burn);
 
     auto* main = new QVBoxLayout;
@@ -172,8 +147,8 @@ void PlayerWindow::buildLayout() {
     connect(m_transport, &TransportBar::playPauseClicked, this, &PlayerWindow::togglePlay);
     connect(m_transport, &TransportBar::speedChosen, this, &PlayerWindow::setSpeed);
     connect(m_transport, &TransportBar::seekRequested, this, &PlayerWindow::seek);
-    connect(shift, &QPushButton::clicked, this, [this] { shiftAll(m_offset->value()); });
-    connect(m_entries, &EntryTimesList::entryPicked, this, &PlayerWindow::pickEntry);
+    connect(m_times, &TimesPanel::entryPicked, this, &PlayerWindow::pickEntry);
+    connect(m_times, &TimesPanel::status, this, &PlayerWindow::setStatus);
     connect(m_burn, &BurnInPanel::boardChanged, this, [this] {
         m_board.redrawNext();
         redrawBoard();
@@ -196,7 +171,7 @@ void PlayerWindow::connectEngine(Engine& engine) {
     // The list shows each tap as it is made.
     connect(&engine, &Engine::timesRecorded, this, [this](const Match& match) {
         m_match = match;
-        m_entries->showRecorded(m_match, m_shownIndex);
+        m_times->showRecorded(m_match, m_shownIndex);
     });
     connect(&engine, &Engine::tapRefused, this, &PlayerWindow::showRefusal);
     // The board of a recording is the entry the recording shows, whatever the frame; the
@@ -225,7 +200,7 @@ void PlayerWindow::setMatch(const Match& match) {
             openFootage(m_footagePath);
         }
     }
-    m_entries->showMatch(m_match);
+    m_times->showMatch(m_match);
     updateTimeline();
     redrawBoard();
 }
@@ -481,61 +456,15 @@ bool PlayerWindow::redoTap() {
     return true;
 }
 
-void PlayerWindow::undoTimes() {
-    if (!recordsOnFootage()) {
-        m_document.undoStack().undo();
-    }
-}
-
-void PlayerWindow::redoTimes() {
-    if (!recordsOnFootage()) {
-        m_document.undoStack().redo();
-    }
-}
-
 void PlayerWindow::showRefusal(const TapRefusal& refusal) {
     QApplication::beep();
-    const auto name = [](const ShownEntry& e) {
-        return tr("R%1 P%2 dart %3").arg(e.round).arg(e.player).arg(e.dart);
-    };
-    setStatus(tr("Tap refused: %1 at %2 would come before %3 at %4. Seek forward and tap again.")
-                  .arg(name(refusal.dart), TransportBar::clockText(refusal.tapMs),
-                       name(refusal.previous), TransportBar::clockText(refusal.previousMs)));
+    setStatus(TimesPanel::refusalText(refusal));
 }
 
 void PlayerWindow::pickEntry(int index) {
     // A dart picked in the list puts the footage on its frame.
     if (index >= 0 && index < m_match.count() && !recordsOnFootage()) {
         seekFrame(m_clock.frameAt(m_match.entries[size_t(index)].time));
-    }
-}
-
-void PlayerWindow::selectEntry(int index) {
-    m_entries->setCurrentRow(index);
-}
-
-void PlayerWindow::nudgeSelected(int direction, bool fine) {
-    const int row = m_entries->currentRow();
-    if (recordsOnFootage() || m_engine == nullptr || row < 0 || row >= m_match.count()) {
-        return;
-    }
-    const int64_t time = m_match.entries[size_t(row)].time;
-    int64_t delta = direction * kFineNudgeMs;
-    if (!fine && hasFootage()) {
-        delta = m_clock.nudgedMs(time, direction) - time;
-    }
-    if (m_document.nudgeEntry(row, int(delta))) {
-        setStatus(tr("Times saved."));
-    }
-}
-
-void PlayerWindow::shiftAll(int deltaMs) {
-    if (recordsOnFootage() || deltaMs == 0 || !confirmShift(deltaMs)) {
-        return;
-    }
-    m_offset->setValue(0);
-    if (m_document.shiftTimes(deltaMs)) {
-        setStatus(tr("Times saved."));
     }
 }
 
@@ -571,8 +500,9 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     // The offset field takes its own digits, signs and arrows.
+    QWidget* offset = &m_times->offsetField();
     QWidget* scale = &m_burn->scaleField();
-    if (widget == m_offset || m_offset->isAncestorOf(widget) || widget == scale ||
+    if (widget == offset || offset->isAncestorOf(widget) || widget == scale ||
         scale->isAncestorOf(widget)) {
         return QWidget::eventFilter(watched, event);
     }

@@ -2,7 +2,6 @@
 
 #include "app/BoardAlone.h"
 #include "app/BurnInPanel.h"
-#include "app/EntryTimesList.h"
 #include "app/FootageClock.h"
 #include "app/FootagePlayer.h"
 #include "app/RunState.h"
@@ -35,6 +34,7 @@ class QHBoxLayout;
 class QSlider;
 class QSplitter;
 class QSpinBox;
+class TimesPanel;
 
 // The player beside the main window: the match footage with the board over it (or the board
 // alone), the keys video editors use to move through it, taps stamped with the footage's
@@ -48,7 +48,7 @@ class QSpinBox;
 //
 // The window composes its parts: the footage's backend (FootagePlayer), the seeks on their
 // way to the screen (SeekState), the key map (PlayerKeys), the transport controls
-// (TransportBar), the list of entry times (EntryTimesList), the board's design and the
+// (TransportBar), the times with their nudges and shift (TimesPanel), the board's design and the
 // burn-in (BurnInPanel), the board without footage (BoardAlone), the view (PlayerView) and
 // the frame pipe; every frame sum is the footage clock's (FootageClock). Whether a recording runs,
 // and on which clock, is run's (RunState), shared with the main window: the window keeps no copy of
@@ -69,8 +69,6 @@ public:
     // Replaceable so that tests answer them: the chosen path, or empty when cancelled.
     std::function<QString(const QString& initial)> chooseFootage;
     std::function<QString(const QString& initial)> chooseBurnOutput;
-    // Asked before every time moves by deltaMs; true: go ahead.
-    std::function<bool(int deltaMs)> confirmShift;
 
     // The main window's actions for the player: show it, open footage, burn in.
     QList<QAction*> windowActions() const;
@@ -124,18 +122,10 @@ public:
     bool tap(int64_t pressedAt = TapClock::now());
     bool undoTap();
     bool redoTap();
-    // While idle: the last change of times taken back, or put again.
-    void undoTimes();
-    void redoTimes();
     bool recordsOnFootage() const { return m_run.recordsOnFootage(); }
 
-    // Moves the selected entry's time by a frame of the footage (10 ms without footage) or,
-    // fine, by 10 ms; direction is -1 or 1.
-    void nudgeSelected(int direction, bool fine);
-    // Asks (confirmShift), then moves every time by deltaMs; the offset field goes back to 0,
-    // so that a second click does not shift again.
-    void shiftAll(int deltaMs);
-    void selectEntry(int index);
+    // The times beside the footage: their list, nudges and shift (TimesPanel).
+    TimesPanel& times() { return *m_times; }
 
     // Writes the footage with the board burnt in, as the engine's job; again: stops it.
     void toggleBurn();
@@ -147,11 +137,8 @@ public:
     PlayerView& view() { return *m_view; }
     TransportBar& transport() { return *m_transport; }
     QSlider& timeline() { return m_transport->timeline(); }
-    EntryTimesList& entryList() { return *m_entries; }
-    QSpinBox& offsetField() { return *m_offset; }
     QLabel& statusLine() { return *m_status; }
     QLabel& timeDisplay() { return m_transport->timeDisplay(); }
-    QPushButton& shiftButton() { return *m_shift; }
     // A message for the user where the player shows them, without a box.
     void setStatus(const QString& text);
     QMediaPlayer* mediaPlayer() { return m_media ? &m_media->media() : nullptr; }
@@ -210,9 +197,7 @@ private:
 
     PlayerView* m_view = nullptr;
     TransportBar* m_transport = nullptr;
-    EntryTimesList* m_entries = nullptr;
-    QSpinBox* m_offset = nullptr;
-    QPushButton* m_shift = nullptr;
+    TimesPanel* m_times = nullptr;
     BurnInPanel* m_burn = nullptr;
     QLabel* m_status = nullptr;
     QSplitter* m_workspace = nullptr;

@@ -1,5 +1,6 @@
 #include "app/PlayerWindow.h"
 #include "app/Settings.h"
+#include "app/TimesPanel.h"
 #include "engine/MatchDocument.h"
 
 #include "EngineLog.h"
@@ -94,7 +95,7 @@ protected:
         };
         m_window->show();
         m_log = std::make_unique<EngineLog>(*m_window->engine());
-        Player().confirmShift = [this](int deltaMs) {
+        Player().times().confirmShift = [this](int deltaMs) {
             m_shiftsAsked.push_back(deltaMs);
             return true;
         };
@@ -238,28 +239,28 @@ TEST_F(PlayerTest, NudgesMoveTheSelectedDartByAFrameOrTenMsAndTheOffsetShiftsAll
         {Qt::Key_Left, Qt::AltModifier, 1000},
         {Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier, 1010},
     };
-    Player().selectEntry(1);
+    Player().times().selectEntry(1);
     for (const Step& step : steps) {
         const uint64_t before = Window().document().version();
-        QCoreApplication::postEvent(&Player().entryList(), Key(step.key, step.mods));
+        QCoreApplication::postEvent(&Player().times().list(), Key(step.key, step.mods));
         ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > before; }));
         EXPECT_EQ(SavedTimes()[1], step.firstDart) << step.key;
     }
     // The shift asks first; a second click finds the offset spent and shifts nothing.
-    Player().offsetField().setValue(-40);
+    Player().times().offsetField().setValue(-40);
     const uint64_t before = Window().document().version();
-    Player().shiftButton().click();
-    Player().shiftButton().click();
+    Player().times().shiftButton().click();
+    Player().times().shiftButton().click();
     ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > before; }));
     ASSERT_TRUE(m_log->Settle(*Window().engine()));
     EXPECT_EQ(m_shiftsAsked, std::vector<int>{-40});
-    EXPECT_EQ(Player().offsetField().value(), 0);
+    EXPECT_EQ(Player().times().offsetField().value(), 0);
     EXPECT_EQ(SavedTimes(), (std::vector<int32_t>{0, 970, 1960, 2460, 2960, 3460}));
-    EXPECT_EQ(Player().entryList().item(1)->text().contains(QStringLiteral("0.970")), true);
+    EXPECT_EQ(Player().times().list().item(1)->text().contains(QStringLiteral("0.970")), true);
     // Refused, nothing moves.
-    Player().confirmShift = [](int) { return false; };
-    Player().offsetField().setValue(500);
-    Player().shiftButton().click();
+    Player().times().confirmShift = [](int) { return false; };
+    Player().times().offsetField().setValue(500);
+    Player().times().shiftButton().click();
     ASSERT_TRUE(m_log->Settle(*Window().engine()));
     EXPECT_EQ(SavedTimes(), (std::vector<int32_t>{0, 970, 1960, 2460, 2960, 3460}));
 
@@ -275,7 +276,7 @@ TEST_F(PlayerTest, NudgesMoveTheSelectedDartByAFrameOrTenMsAndTheOffsetShiftsAll
                           {Qt::ControlModifier | Qt::ShiftModifier, 970, 3460}};
     for (const Undo& undo : undos) {
         const uint64_t count = Window().document().version();
-        QCoreApplication::postEvent(&Player().entryList(), Key(Qt::Key_Z, undo.mods));
+        QCoreApplication::postEvent(&Player().times().list(), Key(Qt::Key_Z, undo.mods));
         ASSERT_TRUE(WaitUntil([&] { return Window().document().version() > count; }));
         EXPECT_EQ(SavedTimes()[1], undo.firstDart);
         EXPECT_EQ(SavedTimes()[5], undo.lastDart);
@@ -432,7 +433,7 @@ TEST_F(PlayerTest, ARecordingStartedMidFootageAndSeekedBackKeepsEveryEarlierTime
     EXPECT_TRUE(status.contains(QStringLiteral("0:01.000"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("0:01.333"))) << status.toStdString();
     // The list shows the taps so far.
-    EXPECT_TRUE(Player().entryList().item(2)->text().contains(QStringLiteral("1.333")));
+    EXPECT_TRUE(Player().times().list().item(2)->text().contains(QStringLiteral("1.333")));
     ShowFrame(50);
     PressOnWindow(Qt::Key_Return);
     ShowFrame(75);
@@ -500,7 +501,7 @@ TEST_F(PlayerTest, FastKeyPressesEachCountAndTheTimeShowsTheFrame) {
         << time.toStdString();
 
     // A dart picked in the list puts the footage on its frame (2000 ms: frame 60).
-    QListWidget& list = Player().entryList();
+    QListWidget& list = Player().times().list();
     const QRect row = list.visualItemRect(list.item(2));
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent click(type, QPointF(row.center()),
@@ -587,7 +588,7 @@ TEST_F(PlayerTest, EnterRightAfterTheStartIsATapOnEitherClock) {
         ASSERT_FALSE(m_log->entries.empty());
         EXPECT_EQ(m_log->entries.back(), (ShownEntry{2, 6, 1, 1, 1, true})) << footage;
         if (footage) {
-            EXPECT_TRUE(Player().entryList().item(1)->text().contains(QStringLiteral("1.500")));
+            EXPECT_TRUE(Player().times().list().item(1)->text().contains(QStringLiteral("1.500")));
         }
         Window().recordButton().click(); // abandoned
         ASSERT_TRUE(WaitUntil([&] { return Window().run() == EngineMode::Idle; }));
