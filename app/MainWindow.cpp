@@ -317,7 +317,7 @@ void MainWindow::showDocument() {
         return;
     }
     m_shownVersion = m_document->version();
-    m_player->setMatch(match());
+    m_player->setMatch(m_document->match());
     m_engine->load(match());
     m_engine->showEntry(m_shownIndex);
 }
@@ -500,10 +500,12 @@ void MainWindow::endRun() {
     if (m_closing) {
         return;
     }
-    // What the document took meanwhile (a recording's times) reaches the engine first.
+    // What the document took meanwhile (a recording's times) reaches the engine first. The
+    // player showed the recording's times as they came: it shows the document's again, the
+    // same times when the recording was taken, the earlier ones when it was not.
+    m_player->setMatch(m_document->match());
     if (m_shownVersion != m_document->version()) {
         m_shownVersion = m_document->version();
-        m_player->setMatch(match());
         m_engine->load(match());
     }
     m_engine->rewind();

@@ -167,11 +167,10 @@ void PlayerWindow::connectEngine(Engine& engine) {
             redrawBoard();
         }
     });
-    connect(&engine, &Engine::matchChanged, this, &PlayerWindow::setMatch);
     // The list shows each tap as it is made.
     connect(&engine, &Engine::timesRecorded, this, [this](const Match& match) {
-        m_match = match;
-        m_times->showRecorded(m_match, m_shownIndex);
+        m_match = std::make_shared<const Match>(match);
+        m_times->showRecorded(*m_match, m_shownIndex);
     });
     connect(&engine, &Engine::tapRefused, this, &PlayerWindow::showRefusal);
     // The board of a recording is the entry the recording shows, whatever the frame; the
@@ -182,9 +181,12 @@ void PlayerWindow::connectEngine(Engine& engine) {
     });
 }
 
-void PlayerWindow::setMatch(const Match& match) {
-    const QString path = QString::fromStdString(match.path);
-    m_match = match;
+void PlayerWindow::setMatch(std::shared_ptr<const Match> match) {
+    if (!match) {
+        match = std::make_shared<const Match>();
+    }
+    const QString path = QString::fromStdString(match->path);
+    m_match = std::move(match);
     m_board.redrawNext();
     if (path != m_scorePath) {
         m_scorePath = path;
@@ -200,7 +202,7 @@ void PlayerWindow::setMatch(const Match& match) {
             openFootage(m_footagePath);
         }
     }
-    m_times->showMatch(m_match);
+    m_times->showMatch(*m_match);
     updateTimeline();
     redrawBoard();
 }
@@ -299,7 +301,7 @@ void PlayerWindow::updateLayout() {
         return;
     }
     FrameLayout layout;
-    layout.match = std::make_shared<const Match>(m_match);
+    layout.match = m_match; // shared, not copied: frames are composed from the snapshot
     layout.clock = m_clock;
     layout.footageSize = m_footageSize;
     layout.overlay = m_burn->board().overlay();
@@ -316,7 +318,7 @@ void PlayerWindow::redrawBoard() {
         updateLayout();
         return;
     }
-    m_board.draw(*m_view, m_match, m_run.recordsOnFootage(), m_shownIndex);
+    m_board.draw(*m_view, *m_match, m_run.recordsOnFootage(), m_shownIndex);
 }
 
 void PlayerWindow::updateTimeline() {
@@ -332,7 +334,7 @@ int64_t PlayerWindow::durationMs() const {
     if (hasFootage()) {
         return m_clock.durationMs();
     }
-    return BoardAlone::durationMs(m_match);
+    return BoardAlone::durationMs(*m_match);
 }
 
 void PlayerWindow::seekMedia(int64_t frame) {
@@ -463,8 +465,8 @@ void PlayerWindow::showRefusal(const TapRefusal& refusal) {
 
 void PlayerWindow::pickEntry(int index) {
     // A dart picked in the list puts the footage on its frame.
-    if (index >= 0 && index < m_match.count() && !recordsOnFootage()) {
-        seekFrame(m_clock.frameAt(m_match.entries[size_t(index)].time));
+    if (index >= 0 && index < m_match->count() && !recordsOnFootage()) {
+        seekFrame(m_clock.frameAt(m_match->entries[size_t(index)].time));
     }
 }
 
@@ -477,7 +479,7 @@ void PlayerWindow::setStatus(const QString& text) {
 }
 
 void PlayerWindow::toggleBurn() {
-    m_burn->toggle(m_match, m_scorePath, hasFootage() ? m_footagePath : QString());
+    m_burn->toggle(*m_match, m_scorePath, hasFootage() ? m_footagePath : QString());
 }
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {

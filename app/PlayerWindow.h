@@ -79,8 +79,9 @@ public:
     // not the player's. The window takes part over.
     void addWorkspacePart(QWidget& part, const QList<QAction*>& actions);
 
-    // The match as the window holds it; a new score file brings back its footage.
-    void setMatch(const Match& match);
+    // The match to show: the document's snapshot, shared and never changed, or a recording's
+    // times so far. A new score file brings back its footage.
+    void setMatch(std::shared_ptr<const Match> match);
     // False, with the reason in the status line, if the file has no readable video.
     bool openFootage(const QString& path);
     bool hasFootage() const { return m_media != nullptr; }
@@ -176,7 +177,7 @@ private:
     RunState& m_run;
     MatchDocument& m_document; // the open match: every change of times goes through it
     Settings& m_settings;
-    Match m_match;
+    std::shared_ptr<const Match> m_match = std::make_shared<const Match>();
     QString m_scorePath;
     QString m_footagePath;
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     Settings::setFolder(dir.path());
     Settings settings;
     PlayerWindow player(engine, run, document, settings);
-    player.setMatch(match);
+    player.setMatch(document.match());
     engine.load(match);
     engine.rewind();
     if (!player.openFootage(footage)) {
