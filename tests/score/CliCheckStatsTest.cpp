@@ -245,23 +245,28 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         const char* args;
         int status;
         const char* out;
+        const char* err;
     } cases[] = {
-        {"170 --out double", 0, "T20 T20 DB\n"},
-        {"170 --out double --darts 2", 0, "no checkout\n"},
-        {"60 --darts=1 --out master", 0, "T20\n"},
-        {"25 --darts 1", 0, "SB\n"},
-        {"25 --darts 1 --bull 50", 0, "no checkout\n"},
-        {"1 --out double", 0, "no checkout\n"},
-        {"40 --out triple", 2, ""},
-        {"40 --darts 4", 2, ""},
-        {"40 --bull 30", 2, ""},
-        {"", 2, ""},
-        {"forty", 2, ""},
+        {"170 --out double", 0, "T20 T20 DB\n", ""},
+        {"170 --out double --darts 2", 0, "no checkout\n", ""},
+        {"60 --darts=1 --out master", 0, "T20\n", ""},
+        {"25 --darts 1", 0, "SB\n", ""},
+        {"25 --darts 1 --bull 50", 0, "no checkout\n", ""},
+        {"1 --out double", 0, "no checkout\n", ""},
+        {"40 --out triple", 2, "", ""},
+        {"40 --darts 4", 2, "", ""},
+        {"40 --bull 30", 2, "", ""},
+        {"", 2, "", ""},
+        {"forty", 2, "", "SCORE_LEFT needs a whole number from 0 to 999999, not \"forty\""},
+        // A negative score is named as the number it is, not as a stray argument.
+        {"-5", 2, "", "SCORE_LEFT needs a whole number from 0 to 999999, not \"-5\""},
+        {"40 41", 2, "", "unexpected argument 41"},
     };
     for (const auto& c : cases) {
         const CliRun run = Cli(dir, std::string("checkout ") + c.args);
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
     }
 }
 
