@@ -1514,6 +1514,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <source>Create</source>
         <translation>作成</translation>
     </message>
+    <message>
+        <source>%1 exists. A new match never replaces a file: a match in it is opened with Open, not replaced. Choose a new name.</source>
+        <translation>%1 はすでにあります。新しい試合がファイルを置き換えることはありません。その中の試合は「開く」で開き、置き換えはしません。新しい名前を選んでください。</translation>
+    </message>
 </context>
 <context>
     <name>ScoreSheetView</name>
