@@ -687,43 +687,37 @@ static QAction* ChaptersAction(MainWindow* window) {
         if (!chosen) {
             return;
         }
-        const ChapterFormat format = choices[names.indexOf(name)].format;
         const QFileInfo score(QString::fromStdString(match.path));
-        ChapterSettings settings;
-        settings.title = score.completeBaseName().toStdString();
-        settings.labeler = TranslatedEventLabels();
-        const QString footagePath = window->player().footagePath();
-        if (!footagePath.isEmpty()) {
-            if (const auto footage = Footage::open(footagePath.toStdString())) {
-                TakeFootageTiming(settings, footage.value()->info());
-            }
-        }
+        ChaptersRequest request;
+        request.match = match;
+        request.format = choices[names.indexOf(name)].format;
+        request.scorePath = match.path;
+        request.settings.title = score.completeBaseName().toStdString();
+        request.settings.labeler = TranslatedEventLabels();
+        request.footagePath = window->player().footagePath().toStdString();
         const QString path = QFileDialog::getSaveFileName(
             window, action->text(),
             score.dir().filePath(score.completeBaseName() +
-                                 QString::fromLatin1(ChapterExtension(format))));
+                                 QString::fromLatin1(ChapterExtension(request.format))));
         if (path.isEmpty()) {
             return;
         }
-        const std::string text = FormatChapters(format, MatchEvents(match), settings);
-        QString why;
-        if (SameFile(path.toStdString(), score.filePath().toStdString()) ||
-            SameFile(path.toStdString(), footagePath.toStdString())) {
-            why = QCoreApplication::translate("MainWindow", "It is the score file or the footage.");
-        } else if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
-            why = QCoreApplication::translate("MainWindow", "It is not a regular file.");
-        } else {
-            // Written beside the target and renamed over it: a failure leaves the old file.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) ||
-                file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-                !file.commit()) {
-                why = file.errorString();
-            }
-        }
-        if (!why.isEmpty()) {
-            QMessageBox::warning(window, action->text(), path + QLatin1Char('\n') + why);
-        }
+        request.outputPath = path.toStdString();
+        // The file is written as the other jobs write theirs, and refused in the same words.
+        auto* finished = new QMetaObject::Connection;
+        *finished = QObject::connect(
+            window->engine(), &Engine::jobFinished, window,
+            [window, action, finished](EngineJob job, const ExportResult& result) {
+                if (job != EngineJob::Chapters) {
+                    return;
+                }
+                QObject::disconnect(*finished);
+                delete finished;
+                if (result.outcome == ExportOutcome::Failed) {
+                    QMessageBox::warning(window, action->text(), ErrorText(result.error));
+                }
+            });
+        window->engine()->writeChapters(request);
     });
     return action;
 }

@@ -5,19 +5,39 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+
+namespace {
+
+// A player's name as one line, the ends trimmed.
+QString OneLineName(const QString& text) {
+    // A pasted name may carry a line break that the field shows as a blank: the file takes one
+    // line a value, so each run of breaks and control characters is stored as one blank.
+    static const QRegularExpression breaks(
+        QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}-\\x{9F}\\x{2028}\\x{2029}]+"));
+    QString name = text;
+    return name.replace(breaks, QStringLiteral(" ")).trimmed();
+}
+
+} // namespace
 
 NewMatchDialog::NewMatchDialog(ScoringSession& session, const QString& path, QWidget* parent)
     : QDialog(parent), m_session(session), m_path(path) {
     setWindowTitle(tr("New match"));
     chooseSavePath = [this](const QString& initial) {
+        // The toolkit's "replace it?" would promise what never happens: a new match is never
+        // written over a file. create() says so itself.
         return QFileDialog::getSaveFileName(this, tr("Save the new match as"), initial,
-                                            tr("Text files (*.txt)"));
+                                            tr("Text files (*.txt)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
 
     m_game = new QComboBox(this);
@@ -65,7 +85,7 @@ MatchFormat NewMatchDialog::format() const {
     MatchFormat format;
     format.game = m_game->currentText().toStdString();
     for (int p = 0; p < 2; ++p) {
-        format.names[p] = m_names[p]->text().trimmed().toStdString();
+        format.names[p] = OneLineName(m_names[p]->text()).toStdString();
     }
     format.legsToWin = m_legs->value();
     format.setsToWin = m_sets->value();
@@ -82,6 +102,12 @@ bool NewMatchDialog::create() {
     if (path.isEmpty()) {
         path = chooseSavePath(QString());
         if (path.isEmpty()) {
+            return false;
+        }
+        if (QFileInfo::exists(path)) {
+            m_error->setText(tr("%1 exists. A new match never replaces a file: a match in it is "
+                                "opened with Open, not replaced. Choose a new name.")
+                                 .arg(QDir::toNativeSeparators(path)));
             return false;
         }
     }

@@ -15,7 +15,9 @@ class ScoringSession;
 
 // "New match...": the game, the names, legs and sets, who throws first, the out rule and the
 // bull rule; then where to save. Accepting creates the score file at once through the
-// session (a file that exists is never overwritten). GUI thread only.
+// session (a file that exists is never overwritten: one chosen in the save dialog is refused
+// at once, without the toolkit's "replace it?"). A name is stored as the one line the field
+// shows, its line breaks as blanks. GUI thread only.
 class NewMatchDialog : public QDialog {
     Q_OBJECT
 public:

@@ -15,11 +15,12 @@
 // What both threads read without a queue in between.
 struct Engine::Shared {
     // Each kind of job numbered on its own, so that a cancel of one never stops the other.
-    std::atomic<uint64_t> jobsRequested[2]{};
-    std::atomic<uint64_t> jobsCancelled[2]{}; // jobs up to this number are to stop
+    static constexpr size_t kKinds = 4;
+    std::atomic<uint64_t> jobsRequested[kKinds]{};
+    std::atomic<uint64_t> jobsCancelled[kKinds]{}; // jobs up to this number are to stop
     std::atomic<bool> shuttingDown{false};
 
-    static size_t Kind(EngineJob job) { return job == EngineJob::Export ? 0 : 1; }
+    static size_t Kind(EngineJob job) { return static_cast<size_t>(job); }
     // The job runs as one call on the engine's thread, so a queued cancel would only be seen
     // after it; the flags are read before every frame instead.
     bool stops(EngineJob job, uint64_t id) const {
@@ -176,15 +177,33 @@ public:
     }
 
     void burnIn(const BurnRequest& request, uint64_t id) {
+        runIdleJob(EngineJob::BurnIn, id,
+                   [&](const ExportProgressFn& progress, const ExportStopFn& stop) {
+                       return BurnMatch(request, progress, stop);
+                   });
+    }
+
+    // Clips and chapters run as the burn-in runs: from a request of their own, while idle.
+    template <class Job> void runIdleJob(EngineJob job, uint64_t id, Job work) {
         if (m_mode != EngineMode::Idle) {
-            reportFinished(EngineJob::BurnIn, busy());
+            reportFinished(job, busy());
             return;
         }
-        reportFinished(EngineJob::BurnIn,
-                       runJob(EngineJob::BurnIn, id,
-                              [&](const ExportProgressFn& progress, const ExportStopFn& stop) {
-                                  return BurnMatch(request, progress, stop);
-                              }));
+        reportFinished(job, runJob(job, id, work));
+    }
+
+    void makeClips(const ClipsRequest& request, uint64_t id) {
+        runIdleJob(EngineJob::Clips, id,
+                   [&](const ExportProgressFn& progress, const ExportStopFn& stop) {
+                       return MakeClips(request, progress, stop);
+                   });
+    }
+
+    void writeChapters(const ChaptersRequest& request, uint64_t id) {
+        runIdleJob(EngineJob::Chapters, id,
+                   [&](const ExportProgressFn& progress, const ExportStopFn& stop) {
+                       return WriteChapters(request, progress, stop);
+                   });
     }
 
     void flush() {
@@ -457,6 +476,16 @@ void Engine::exportVideo(const ExportRequest& request) {
 void Engine::burnIn(const BurnRequest& request) {
     const uint64_t id = ++m_shared->jobsRequested[Shared::Kind(EngineJob::BurnIn)];
     command([request, id](Work& w) { w.burnIn(request, id); });
+}
+
+void Engine::makeClips(const ClipsRequest& request) {
+    const uint64_t id = ++m_shared->jobsRequested[Shared::Kind(EngineJob::Clips)];
+    command([request, id](Work& w) { w.makeClips(request, id); });
+}
+
+void Engine::writeChapters(const ChaptersRequest& request) {
+    const uint64_t id = ++m_shared->jobsRequested[Shared::Kind(EngineJob::Chapters)];
+    command([request, id](Work& w) { w.writeChapters(request, id); });
 }
 
 void Engine::flush() {

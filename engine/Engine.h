@@ -14,6 +14,7 @@
 
 #include "score/ScoreData.h"
 #include "video/BurnMatch.h"
+#include "video/ClipsJob.h"
 #include "video/Export.h"
 
 #include <QImage>
@@ -39,6 +40,8 @@ enum class EngineMode {
 enum class EngineJob {
     Export,
     BurnIn,
+    Clips,    // the clips of a match's events and their reel (video/ClipsJob.h)
+    Chapters, // a chapters or markers file (video/ClipsJob.h)
 };
 
 // The entry the preview shows, as numbers; the window words them.
@@ -124,6 +127,11 @@ public:
     // Burns the board of request.match into the footage (video/BurnMatch.h). Only while idle
     // once its turn comes; otherwise it finishes as Failed at once, saying why.
     void burnIn(const BurnRequest& request);
+    // Cuts the clips of request.match's events (video/ClipsJob.h). Only while idle once its
+    // turn comes, as the burn-in.
+    void makeClips(const ClipsRequest& request);
+    // Writes the chapters file request asks for. Only while idle once its turn comes.
+    void writeChapters(const ChaptersRequest& request);
     // Emits flushed() once every command given before has been carried out and all it
     // emitted has been emitted.
     void flush();
@@ -152,7 +160,8 @@ signals:
     // Before the first frame and whenever the percentage changes.
     void jobProgress(EngineJob job, int percent);
     // Once for every job given, after its last jobProgress. A failure's result.error names
-    // the file and the system's reason.
+    // the file and the system's reason; ErrorText (engine/ErrorText.h) words it in the user's
+    // language, and the notices of a finished job too.
     void jobFinished(EngineJob job, const ExportResult& result);
     void flushed();
 

@@ -1,11 +1,14 @@
 #include "render/Theme.h"
 
+#include "score/Numbers.h"
+#include "score/ProfileFile.h"
+
 #include <QColor>
 #include <QFile>
 #include <QString>
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -58,15 +61,35 @@ std::optional<QRgb> ParseColour(std::string_view text) {
     return colour.rgb() | 0xFF000000;
 }
 
-std::optional<double> ParseFraction(std::string_view text, double max) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0.0 ||
-        value > max) {
-        return std::nullopt;
+// The keys that take a number, with the highest they take (the lowest is 0 for each).
+struct NumberKey {
+    std::string_view key;
+    double Theme::*field;
+    const char* highest;
+    double max;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {"panel-opacity", &Theme::opacity, "1", 1.0},
+    {"radius", &Theme::radius, "0.5", 0.5},
+};
+
+// A line of the file as a message quotes it: a control byte (a NUL would end the message
+// where it is shown) and a backslash become escapes, so that the text shown is the text there.
+std::string Quoted(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
     }
-    return value;
+    return out;
 }
 
 // One key's value into the theme; false when the value is not one the key takes.
@@ -91,13 +114,6 @@ bool Apply(Theme& theme, std::string_view key, std::string_view value) {
         }
         theme.design = value == "classic" ? Theme::Design::Classic : Theme::Design::Broadcast;
         return true;
-    }
-    if (key == "panel-opacity" || key == "radius") {
-        const auto fraction = ParseFraction(value, key == "radius" ? 0.5 : 1.0);
-        if (fraction) {
-            (key == "radius" ? theme.radius : theme.opacity) = *fraction;
-        }
-        return fraction.has_value();
     }
     if (key == "font") {
         theme.font = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
@@ -139,6 +155,10 @@ bool Apply(Theme& theme, std::string_view key, std::string_view value) {
 }
 
 Result<Theme> ParseOver(Theme theme, std::string_view text) {
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -149,13 +169,31 @@ Result<Theme> ParseOver(Theme theme, std::string_view text) {
         if (line.empty() || line.front() == ';' || line.front() == '#') {
             continue;
         }
+        // No setting holds a control byte: such a line is no text a user wrote.
+        if (std::any_of(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+            })) {
+            return Failure({}, MessageId::ThemeBadLine, {std::to_string(lineNumber), Quoted(line)});
+        }
         const size_t eq = line.find('=');
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string_view value =
             eq == std::string_view::npos ? std::string_view() : Trim(line.substr(eq + 1));
+        const auto number = std::find_if(std::begin(kNumberKeys), std::end(kNumberKeys),
+                                         [key](const NumberKey& k) { return k.key == key; });
+        if (eq != std::string_view::npos && number != std::end(kNumberKeys)) {
+            // A number out of range names the range, so that the user need not guess it.
+            const std::optional<double> parsed = ParseDecimal(value);
+            if (!parsed || *parsed < 0.0 || *parsed > number->max) {
+                return Failure({}, MessageId::ThemeOutOfRange,
+                               {std::to_string(lineNumber), std::string(key), "0", number->highest,
+                                Quoted(value)});
+            }
+            theme.*(number->field) = *parsed;
+            continue;
+        }
         if (eq == std::string_view::npos || !Apply(theme, key, value)) {
-            return Failure({}, MessageId::ThemeBadLine,
-                           {std::to_string(lineNumber), std::string(line)});
+            return Failure({}, MessageId::ThemeBadLine, {std::to_string(lineNumber), Quoted(line)});
         }
     }
     return theme;
@@ -213,11 +251,22 @@ Result<Theme> LoadTheme(const std::string& nameOrPath) {
     if (auto builtIn = BuiltInTheme(nameOrPath)) {
         return *builtIn;
     }
-    const auto text = ReadFile(QString::fromStdString(nameOrPath));
-    if (!text) {
+    std::string text;
+    const ProfileFile::ReadStatus read = ReadSmallFile(nameOrPath, text, kMaxThemeBytes);
+    switch (read.result) {
+    case ProfileFile::ReadResult::Ok:
+        break;
+    case ProfileFile::ReadResult::Missing:
         return Failure(nameOrPath, MessageId::ThemeUnknown);
+    case ProfileFile::ReadResult::Unreadable:
+        return Failure(nameOrPath, MessageId::FileUnreadable, {SystemReason(read.error)});
+    case ProfileFile::ReadResult::NotRegular:
+        return Failure(nameOrPath, MessageId::ThemeNotRegular);
+    case ProfileFile::ReadResult::TooLarge:
+        return Failure(nameOrPath, MessageId::ThemeTooLarge,
+                       {std::to_string(read.size), std::to_string(kMaxThemeBytes)});
     }
-    Result<Theme> theme = ParseTheme(*text);
+    Result<Theme> theme = ParseTheme(text);
     if (!theme) {
         ScoreError error = theme.error();
         error.path = nameOrPath;

@@ -66,8 +66,14 @@ struct Theme {
 std::vector<std::string> BuiltInThemeNames();
 // A built-in theme by name; nullopt for any other name.
 std::optional<Theme> BuiltInTheme(std::string_view name);
-// The theme a file's text describes, over the built-in broadcast theme. An unknown key or a
-// bad value fails with the line it is on (ThemeBadLine, no path).
+// The theme a file's text describes, over the built-in broadcast theme; a byte-order mark at
+// its start is skipped. An unknown key or a bad value fails with the line it is on
+// (ThemeBadLine, no path); a number outside its key's range names the range
+// (ThemeOutOfRange).
 Result<Theme> ParseTheme(std::string_view text);
-// A built-in name, or else the path of a theme file; a failure names nameOrPath as its path.
+// A theme is a few hundred bytes; a file above this is refused unread.
+inline constexpr size_t kMaxThemeBytes = 64 * 1024;
+// A built-in name, or else the path of a theme file, read as score files are read (regular
+// files only, never blocking, at most kMaxThemeBytes; score/ProfileFile.h). A failure names
+// nameOrPath as its path; a quoted line has its control bytes escaped.
 Result<Theme> LoadTheme(const std::string& nameOrPath);

@@ -1,5 +1,7 @@
 #include "score/Chapters.h"
 
+#include "score/Text.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -312,17 +314,20 @@ std::string TimeCode(int64_t frame, const ChapterSettings& settings) {
 
 std::string FormatChapters(ChapterFormat format, const std::vector<MatchEvent>& events,
                            const ChapterSettings& settings) {
+    // The title is a file's name and the labels quote players' names: bytes, not text. Every
+    // format is read as UTF-8 (FCPXML by a strict XML reader), so the whole output is made
+    // valid once here rather than in each format.
     switch (format) {
     case ChapterFormat::YouTube:
-        return Youtube(events, settings);
+        return ValidText(Youtube(events, settings));
     case ChapterFormat::Csv:
-        return Csv(events, settings);
+        return ValidText(Csv(events, settings));
     case ChapterFormat::Edl:
-        return Edl(events, settings);
+        return ValidText(Edl(events, settings));
     case ChapterFormat::Fcpxml:
-        return Fcpxml(events, settings);
+        return ValidText(Fcpxml(events, settings));
     case ChapterFormat::FfMetadata:
-        return FfMetadata(events, settings);
+        return ValidText(FfMetadata(events, settings));
     }
     return {};
 }

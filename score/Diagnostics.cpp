@@ -5,6 +5,7 @@
 #include "score/Numbers.h"
 #include "score/ProfileFile.h"
 #include "score/ScoreData.h"
+#include "score/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -286,7 +287,7 @@ private:
                     m_out.add(line, MessageId::LegAfterMatch,
                               {leg.data, std::to_string(m_match.winner)});
                 } else {
-                    m_out.add(line, MessageId::LegWithoutFirstVisit, {leg.data});
+                    addWithoutFirstVisit(leg, line);
                 }
             }
             m_legs.push_back(std::move(leg));
@@ -300,6 +301,22 @@ private:
                           {std::to_string(leg.number), std::to_string(m_match.legs[i + 1].number)});
             }
         }
+    }
+
+    // A leg that the loader stopped at once. With one of the two first visits there, the
+    // other one is missing: the legs alternate, so the player who opens this leg is the one
+    // whose first visit is not there (the loader starts every leg with its opener's visit).
+    void addWithoutFirstVisit(const FileLeg& leg, int line) {
+        const bool first[2] = {!ScoreValue(m_file, leg.data, TurnKey(1, 1)).empty(),
+                               !ScoreValue(m_file, leg.data, TurnKey(1, 2)).empty()};
+        if (first[0] == first[1]) {
+            m_out.add(line, MessageId::LegWithoutFirstVisit, {leg.data});
+            return;
+        }
+        const int opener = first[0] ? 2 : 1;
+        m_out.add(
+            line, MessageId::LegFirstVisitOther,
+            {leg.data, TurnKey(1, opener), std::to_string(opener), std::to_string(leg.number)});
     }
 
     // How a turn is named in a message: its key, with its section after leg 1.
@@ -336,7 +353,14 @@ private:
             // Leg sections are read up to the first leg without a [DATAk].
             const bool pastLastLeg =
                 SplitLegSection(section.name).second > static_cast<int>(m_legs.size());
-            if (!IsReadSection(section.name) || pastLastLeg) {
+            if (pastLastLeg && IsReadSection(section.name)) {
+                // A gap in the leg sections, not a name the reader does not know.
+                if (section.firstLine == 0) {
+                    m_out.add(
+                        section.line, MessageId::SectionAfterGap,
+                        {section.name, LegSection("DATA", static_cast<int>(m_legs.size()) + 1)});
+                }
+            } else if (!IsReadSection(section.name)) {
                 if (section.firstLine == 0) {
                     m_out.add(section.line, MessageId::SectionNeverRead, {section.name});
                 }
@@ -489,6 +513,9 @@ private:
         auto line = [this](const std::string& key) { return m_file.keyLine("SETTING", key); };
         for (const char* key : {"P1-NAME", "P2-NAME"}) {
             const std::string name = raw(key);
+            if (!IsValidText(name)) {
+                m_out.add(line(key), MessageId::NameNotText, {key});
+            }
             if (CutName(name) != name) {
                 size_t characters = 0;
                 for (char c : name) {
@@ -591,9 +618,22 @@ private:
                           {turnName(leg, turn.key), std::to_string(CountPieces(turn.throws)),
                            turn.throws.substr(cut)});
             }
+            // In a match a bust ends the visit: what follows it is ignored, not judged.
+            int bustDart = 0;
             for (int d = 1; d <= turn.darts; ++d) {
-                if (entryOf(leg, turn, d) != nullptr) {
-                    checkThrow(leg, turn, d, pieces[d - 1]);
+                const Entry* entry = entryOf(leg, turn, d);
+                if (entry == nullptr) {
+                    continue;
+                }
+                if (VoidAfterBust(m_match, turn.start + static_cast<size_t>(d))) {
+                    m_out.add(
+                        turn.dataLine, MessageId::DartAfterBust,
+                        {turnName(leg, turn.key), std::to_string(d), std::to_string(bustDart)});
+                    continue;
+                }
+                checkThrow(leg, turn, d, pieces[d - 1]);
+                if (bustDart == 0 && entry->value < 0) {
+                    bustDart = d;
                 }
             }
         }
@@ -611,6 +651,7 @@ private:
         ClassifyThrow(piece, kind, number);
         const Entry& entry = *entryOf(leg, turn, dart);
         const Entry& before = *entryOf(leg, turn, dart - 1);
+        const int32_t left = before.score[turn.player - 1];
         if (cricket && kind == Hit::Leave) {
             m_out.add(turn.dataLine, MessageId::LeaveInCricket, {token});
         } else if (!IsBoardToken(TrimUpper(piece))) {
@@ -624,9 +665,16 @@ private:
                 m_out.add(turn.dataLine, MessageId::ThrowNotOnBoard01,
                           {token, reading, std::to_string(entry.value)});
             }
-        } else if (!cricket && kind == Hit::Leave && number > before.score[turn.player - 1]) {
-            m_out.add(turn.dataLine, MessageId::LeaveTooLarge,
-                      {token, std::to_string(before.score[turn.player - 1])});
+        } else if (!cricket && kind == Hit::Leave && number > left) {
+            m_out.add(turn.dataLine, MessageId::LeaveTooLarge, {token, std::to_string(left)});
+        } else if (!cricket && kind == Hit::Leave && !OneDartScores(int64_t{left} - number)) {
+            m_out.add(turn.dataLine, MessageId::LeaveUnreachable,
+                      {token, std::to_string(left), std::to_string(int64_t{left} - number)});
+        } else if (!cricket && kind == Hit::Leave && number == 0 &&
+                   !LeaveMayFinish(left, m_match.out)) {
+            m_out.add(turn.dataLine, MessageId::LeaveFinishBarred,
+                      {token, std::to_string(left),
+                       m_match.out == OutRule::Double ? "double" : "master"});
         } else if (!cricket && m_match.out != OutRule::Open && kind != Hit::Leave &&
                    entry.value < 0 && entry.number >= 0 &&
                    DartPoints(entry, m_match.separateBull) == before.score[turn.player - 1]) {

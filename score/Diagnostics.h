@@ -55,7 +55,11 @@ struct ReadLeg {
 // - the [DATA] turns stopping at a missing or empty turn while later turns exist, keys past
 //   round 40, keys of [DATA] and [TIME] that are never read (R1-1, R01-3), settings and
 //   sections that are never read, [TIME] keys without a turn;
-// - a leave larger than the score left (01), darts after the game was won;
+// - a leave larger than the score left, one that no dart could make or a finish the out rule
+//   forbids (01), darts after a bust in a match's visit, darts after the game was won;
+// - a leg the loader did not play because its opener's first visit is missing (naming the
+//   opener), and leg sections after a gap (naming the first missing section);
+// - a player's name that is not valid UTF-8 or holds characters XML forbids;
 // - a turn with fewer or more times than darts (when the file has times at all), the first
 //   time that is earlier than the one before it (the video ends there), and gaps of more
 //   than ten minutes between darts;

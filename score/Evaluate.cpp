@@ -74,7 +74,10 @@ int CricketTarget(int32_t value) {
 
 namespace {
 
-void Evaluate01Range(Match& data, Range range, OutRule out) {
+// bustEndsVisit: darts after a bust in the same visit score nothing and keep the bust (a
+// match's rule, as the pad scores); otherwise they count from the visit's start again, as
+// one-leg files have always been read.
+void Evaluate01Range(Match& data, Range range, OutRule out, bool bustEndsVisit) {
     if (range.begin >= range.end) {
         return;
     }
@@ -82,6 +85,7 @@ void Evaluate01Range(Match& data, Range range, OutRule out) {
     int32_t remaining[2] = {head.score[0], head.score[1]};
     int32_t turnStart = 0;
     int32_t turnTotal = 0;
+    bool busted = false;
     TurnCursor cursor(range.firstThrower);
 
     for (size_t i = range.begin; i < range.end; ++i) {
@@ -93,13 +97,18 @@ void Evaluate01Range(Match& data, Range range, OutRule out) {
             cursor.nextTurn();
             turnStart = remaining[cursor.player - 1];
             turnTotal = 0;
+            busted = false;
         }
         int32_t& left = remaining[cursor.player - 1];
         if (mark.dart == 0) {
             mark.value = 0;
             mark.turnTotal = 0;
+        } else if (busted && bustEndsVisit) {
+            mark.value = -1;
+            mark.turnTotal = turnTotal;
         } else {
             int64_t points = 0;
+            bool impossible = false;
             const int32_t written = mark.kind;
             switch (mark.kind) {
             case Hit::Bull:
@@ -118,7 +127,12 @@ void Evaluate01Range(Match& data, Range range, OutRule out) {
                 points = mark.number;
                 break;
             case Hit::Leave:
+                // A leave is believed only as far as one dart could have made it: more than a
+                // dart scores, a leave above the score or a finish the out rule forbids is no
+                // free score but a bust.
                 points = Saturate32(int64_t{left} - mark.number);
+                impossible =
+                    !OneDartScores(points) || (mark.number == 0 && !LeaveMayFinish(points, out));
                 mark.kind = Hit::Single;
                 mark.number = static_cast<int32_t>(points);
                 break;
@@ -126,15 +140,19 @@ void Evaluate01Range(Match& data, Range range, OutRule out) {
                 break;
             }
             const bool mayFinish = MayFinish(written, out);
+            if (impossible) {
+                points = 0;
+            }
             turnTotal = Saturate32(turnTotal + points);
             left = Saturate32(left - points);
             // Under a double or master out, 1 can never be finished, and zero counts only on
             // a dart that may finish.
             const bool stuck =
                 out != OutRule::Open && (left == 1 || (left == 0 && points > 0 && !mayFinish));
-            if (left < 0 || mark.number < 0 || stuck) {
+            if (left < 0 || mark.number < 0 || stuck || impossible) {
                 left = turnStart;
                 mark.value = -1;
+                busted = true;
             } else {
                 mark.value = Saturate32(points);
             }
@@ -228,6 +246,25 @@ size_t WinningDart(const Match& data, Range range, bool cricket) {
 
 } // namespace
 
+bool OneDartScores(int64_t points) {
+    return (points >= 0 && points <= 20) || points == 25 || points == 50 ||
+           (points <= 40 && points % 2 == 0 && points > 0) ||
+           (points <= 60 && points % 3 == 0 && points > 0);
+}
+
+bool LeaveMayFinish(int64_t left, OutRule out) {
+    const bool onDouble = left == 50 || (left >= 2 && left <= 40 && left % 2 == 0);
+    switch (out) {
+    case OutRule::Open:
+        return OneDartScores(left);
+    case OutRule::Double:
+        return onDouble;
+    case OutRule::Master:
+        return onDouble || (left >= 3 && left <= 60 && left % 3 == 0);
+    }
+    return true;
+}
+
 bool HasWonGame(const Entry& entry, int player, bool cricket) {
     const int p = player - 1;
     if (!cricket) {
@@ -242,7 +279,7 @@ bool HasWonGame(const Entry& entry, int player, bool cricket) {
 }
 
 void Evaluate01(Match& data) {
-    Evaluate01Range(data, {0, data.entries.size(), 1}, data.out);
+    Evaluate01Range(data, {0, data.entries.size(), 1}, data.out, data.isMatch);
     data = WithCleanTimes(std::move(data));
 }
 
@@ -259,7 +296,7 @@ void EvaluateLeg(Match& data, size_t index) {
     if (cricket) {
         EvaluateCricketRange(data, range);
     } else {
-        Evaluate01Range(data, range, data.out);
+        Evaluate01Range(data, range, data.out, data.isMatch);
     }
 
     // The match score carried in from the leg before.
@@ -324,4 +361,20 @@ int32_t CricketHits(int32_t kind, int32_t number, int32_t& value) {
     default:
         return 0;
     }
+}
+
+bool VoidAfterBust(const Match& match, size_t index) {
+    if (!match.isMatch || index >= match.entries.size() || match.entries[index].dart < 2) {
+        return false;
+    }
+    const auto leg = static_cast<size_t>(match.entries[index].leg);
+    if (leg < match.legs.size() && match.legs[leg].gameKind == GameKind::Cricket) {
+        return false;
+    }
+    for (size_t i = index; i-- > 0 && match.entries[i].dart > 0;) {
+        if (match.entries[i].value < 0) {
+            return true;
+        }
+    }
+    return false;
 }

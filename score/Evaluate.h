@@ -5,6 +5,7 @@
 
 class Match;
 struct Entry;
+enum class OutRule;
 
 // Fill every entry with the game state after it (01 rules, the match's out rule, player 1
 // throwing first), treating all entries as one game, then clean the times.
@@ -21,6 +22,11 @@ void EvaluateCricket(Match& data);
 // them and scores them as it always has. Times are not touched (WithCleanTimes in score/Timeline.h
 // does that once for the whole match).
 //
+// A bust ends the visit in a match: its later darts score nothing and are busts themselves
+// (one-leg games score them from the visit's start again, as they always have). A leave
+// ("@N") counts only when one dart could have made it: more than one dart scores, a leave
+// above the score or a finish the out rule forbids busts the visit.
+//
 // Winning: 01 at zero (under a double or master out only on a dart that may finish, the
 // evaluation busts any other); Cricket when a player has closed every target and has at
 // least the other's points. The legs a player has won count within the current set: the
@@ -34,3 +40,13 @@ bool HasWonGame(const Entry& entry, int player, bool cricket);
 // a double or the bull, 3 for a treble, 0 otherwise), with value set to the number hit (25
 // for either bull).
 int32_t CricketHits(int32_t kind, int32_t number, int32_t& value);
+
+// Whether one dart can score points: 0 (a miss), a single, the 25 ring or the bull, a double or
+// a treble. The one rule of what a leave may claim, for the evaluation and its warnings.
+bool OneDartScores(int64_t points);
+// Whether a dart that the out rule lets finish can score exactly left.
+bool LeaveMayFinish(int64_t left, OutRule out);
+
+// Whether the dart at index is one that a bust before it in its visit made void (a match's 01
+// leg, see EvaluateLeg): it scores nothing and, for the figures, was never thrown.
+bool VoidAfterBust(const Match& match, size_t index);

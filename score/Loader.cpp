@@ -1,5 +1,7 @@
 #include "score/Loader.h"
 
+#include "score/Text.h"
+
 #include "score/Evaluate.h"
 #include "score/Numbers.h"
 #include "score/ProfileFile.h"
@@ -270,7 +272,8 @@ void ReadInto(Match& data, const ProfileFile& file, std::vector<ReadLeg>* record
 
     // The match format first: how a leg is read depends on it.
     for (int p = 0; p < 2; ++p) {
-        data.names[p] = CutName(setting(p == 0 ? "P1-NAME" : "P2-NAME"));
+        // Names reach XML, subtitles and the board: they are made text once, here.
+        data.names[p] = CutName(ValidText(setting(p == 0 ? "P1-NAME" : "P2-NAME")));
     }
     const std::string legs = TrimUpper(setting("LEGS"));
     const std::string sets = TrimUpper(setting("SETS"));

@@ -322,6 +322,43 @@ const char* EnglishTemplate(MessageId id) {
         return "line %1: \"%2\" is no theme setting";
     case MessageId::ThemesMissing:
         return "the built-in themes are missing from the program";
+    case MessageId::ThemeTooLarge:
+        return "is %1 bytes, more than the %2 bytes a theme file may have";
+    case MessageId::ThemeOutOfRange:
+        return "line %1: %2 takes a number from %3 to %4, not \"%5\"";
+    case MessageId::ThemeNotRegular:
+        return "is not a regular file (a device, pipe or socket); a theme is read from a file";
+    case MessageId::DartAfterBust:
+        return "dart %2 of %1 comes after the bust on dart %3; a bust ends the visit, so it is "
+               "ignored";
+    case MessageId::LeaveUnreachable:
+        return "leave \"%1\" from %2 would score %3 with one dart, which no dart can; the dart "
+               "busts the turn";
+    case MessageId::LeaveFinishBarred:
+        return "leave \"%1\" finishes from %2, which no dart of a %3 out can; the dart busts the "
+               "turn";
+    case MessageId::NameNotText:
+        return "%1 is not valid UTF-8 text or holds characters that XML forbids; outputs show "
+               "the bytes that are no text as U+FFFD and leave the forbidden characters out";
+    case MessageId::LegFirstVisitOther:
+        return "[%1] has no first visit %2: player %3 opens leg %4, as the legs alternate; the "
+               "leg is not played";
+    case MessageId::SectionAfterGap:
+        return "section [%1] is never read: the legs are read up to the first missing leg "
+               "section, [%2]";
+    case MessageId::NotAFolder:
+        return "is not a folder";
+    case MessageId::FolderNotMade:
+        return "the folder cannot be made: %1";
+    case MessageId::NoEventInFootage:
+        return "none of the %1 events of the chosen kinds lies in the footage (%2 long); no "
+               "clip was written";
+    case MessageId::EventsOutsideFootage:
+        return "%1 of the %2 events lie outside the footage (%3 long) and have no clip";
+    case MessageId::NoLegForChapters:
+        return "has no dart, so no leg to make a chapter of";
+    case MessageId::OutputNotWritten:
+        return "the output could not be written: %1";
     }
     return "";
 }

@@ -165,9 +165,28 @@ enum class MessageId {
     EngineBusy,
 
     // Why a board theme could not be read; the name or theme file is the error's path.
-    ThemeUnknown,  // -
-    ThemeBadLine,  // %1 line number, %2 the line
-    ThemesMissing, // -
+    ThemeUnknown,    // -
+    ThemeBadLine,    // %1 line number, %2 the line
+    ThemesMissing,   // -
+    ThemeTooLarge,   // %1 size, %2 limit
+    ThemeOutOfRange, // %1 line number, %2 key, %3 lowest, %4 highest, %5 the value
+    ThemeNotRegular, // -
+
+    // Warnings of a load, added since the ones above.
+    DartAfterBust,      // %1 turn, %2 dart, %3 the busting dart
+    LeaveUnreachable,   // %1 token, %2 remaining, %3 points of the dart
+    LeaveFinishBarred,  // %1 token, %2 remaining, %3 out rule
+    NameNotText,        // %1 key
+    LegFirstVisitOther, // %1 section, %2 missing first visit, %3 player, %4 leg
+    SectionAfterGap,    // %1 section, %2 the first missing leg section
+
+    // Why clips or chapters could not be made; the file concerned is the error's path.
+    NotAFolder,           // -
+    FolderNotMade,        // %1 system reason
+    NoEventInFootage,     // %1 events of the chosen kinds, %2 the footage's length
+    EventsOutsideFootage, // %1 events without a clip, %2 events, %3 the footage's length
+    NoLegForChapters,     // -
+    OutputNotWritten,     // %1 system reason
 };
 
 struct Message {

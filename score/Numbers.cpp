@@ -1,5 +1,7 @@
 #include "score/Numbers.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 int32_t Saturate32(int64_t value) {
@@ -37,4 +39,16 @@ int32_t ParseInt(std::string_view text) {
         ++i;
     }
     return Saturate32(negative ? -value : value);
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    // from_chars takes "nan" and "inf" in any format; a comparison with NaN is always false,
+    // so a range check alone would let it through.
+    const char* end = text.data() + text.size();
+    double value = 0;
+    const auto [at, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || at != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Number reading for score files. Score files are written by hand, so a number may be any
@@ -14,3 +15,9 @@ int32_t Saturate32(int64_t value);
 // to the first other character; 0 when there are none. Values beyond the 32-bit range give
 // INT32_MIN or INT32_MAX.
 int32_t ParseInt(std::string_view text);
+
+// The one reader of a decimal fraction given by the user (a command's option, a theme's
+// value): digits with one optional point and sign, making up all of text. NaN and the
+// infinities, hexadecimal and exponents are no numbers here: every range check after this
+// can trust the value to be an ordinary number.
+std::optional<double> ParseDecimal(std::string_view text);

@@ -20,9 +20,11 @@ bool IsQuote(char c) {
     return c == '"' || c == '\'';
 }
 
+} // namespace
+
 // Reads at most limit + 1 bytes so that a huge or endless file (a device, a pipe) is
 // recognised as too large without reading it all.
-ProfileFile::ReadStatus ReadWhole(const std::string& path, std::string& out, size_t limit) {
+ProfileFile::ReadStatus ReadSmallFile(const std::string& path, std::string& out, size_t limit) {
     using Result = ProfileFile::ReadResult;
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -78,14 +80,12 @@ ProfileFile::ReadStatus ReadWhole(const std::string& path, std::string& out, siz
     return {};
 }
 
-} // namespace
-
 ProfileFile::ProfileFile(std::string text) : m_text(std::move(text)) {
     parse();
 }
 
 ProfileFile::ReadStatus ProfileFile::load(const std::string& path) {
-    ReadStatus status = ReadWhole(path, m_text, kMaxBytes);
+    ReadStatus status = ReadSmallFile(path, m_text, kMaxBytes);
     parse();
     return status;
 }

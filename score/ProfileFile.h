@@ -147,3 +147,10 @@ private:
     std::vector<SkippedLine> m_skipped;
     std::string m_eol = "\n";
 };
+
+// Reads the file at path whole into out, as every small file the user names is read (a score
+// file, a theme): opened without blocking, so that a FIFO never hangs the reader; a device,
+// FIFO or socket refused unread; more than limit bytes refused after reading at most limit + 1
+// of them, so that /dev/zero-like files cannot grow the memory. On anything but Ok out is
+// empty.
+ProfileFile::ReadStatus ReadSmallFile(const std::string& path, std::string& out, size_t limit);

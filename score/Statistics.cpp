@@ -94,6 +94,9 @@ std::vector<PlayerStatistics> GameStatistics(const Match& match, size_t begin, s
             turn.start = turn.end = entry.score[p];
             continue;
         }
+        if (VoidAfterBust(match, i)) {
+            continue;
+        }
         PlayerStatistics& s = players[static_cast<size_t>(p)];
         ++s.darts;
         s.marks += CricketMarks(entry);

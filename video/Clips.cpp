@@ -248,9 +248,17 @@ public:
         bool ok = (m_audio == nullptr || drainSound(true)) &&
                   send(m_video.get(), m_videoOut, nullptr) &&
                   (m_audio == nullptr || send(m_audio.get(), m_audioOut, nullptr));
+        // The last buffered bytes go out here: a full disk or a size limit shows first now,
+        // and its reason is the one the user needs.
         int code = av_write_trailer(m_output.get());
+        if (ok && code < 0 && !m_error) {
+            m_error = Failure(m_path, MessageId::CannotWrite, {AvErrorText(code)});
+        }
         ok = ok && code >= 0;
         code = avio_closep(&m_output->pb);
+        if (ok && code < 0 && !m_error) {
+            m_error = Failure(m_path, MessageId::CannotWrite, {AvErrorText(code)});
+        }
         ok = ok && code >= 0;
         if (!ok) {
             m_target.discard();
@@ -446,7 +454,7 @@ constexpr int64_t kSoundLeadMs = 1000;
 } // namespace
 
 ClipResult CutClip(const ClipSettings& settings, const ClipSpan& span,
-                   const std::string& outputPath) {
+                   const std::string& outputPath, const ClipStopFn& shouldStop) {
     QuietLibraries();
     ClipResult result;
     const auto fail = [&result](ScoreError error) {
@@ -503,6 +511,10 @@ ClipResult CutClip(const ClipSettings& settings, const ClipSpan& span,
     int64_t heldLength = 0;
     bool ok = true;
     while (ok && footage->next()) {
+        if (shouldStop && shouldStop()) {
+            result.stopped = true;
+            return result; // the writer removes what it wrote
+        }
         const int64_t ms = footage->frameMs();
         const int64_t pts = footage->framePts();
         const int64_t length = FrameLength(*footage, format);
@@ -556,7 +568,7 @@ ClipResult CutClip(const ClipSettings& settings, const ClipSpan& span,
 }
 
 ClipResult JoinClips(const std::vector<std::string>& clips, const std::string& outputPath,
-                     int64_t fadeMs, const ClipSettings& settings) {
+                     int64_t fadeMs, const ClipSettings& settings, const ClipStopFn& shouldStop) {
     QuietLibraries();
     ClipResult result;
     const auto fail = [&result](ScoreError error) {
@@ -625,6 +637,10 @@ ClipResult JoinClips(const std::vector<std::string>& clips, const std::string& o
         }
         int64_t index = 0;
         while (ok && clip.next()) {
+            if (shouldStop && shouldStop()) {
+                result.stopped = true;
+                return result;
+            }
             AvFramePtr frame = planar.take(clip.frame());
             if (!frame) {
                 ok = false;

@@ -34,8 +34,12 @@ struct ClipSettings {
     std::string preset; // empty: the burn-in's default
 };
 
+// Asked before every frame: true stops the clip, which then leaves nothing behind.
+using ClipStopFn = std::function<bool()>;
+
 struct ClipResult {
     bool ok = false;
+    bool stopped = false; // ended on request: the target is as it was
     int64_t frames = 0;
     // Where the first frame of the clip starts on the footage's clock (for a reel: 0).
     int64_t firstFrameMs = 0;
@@ -47,7 +51,7 @@ struct ClipResult {
 // score file, and a failure leaves the target as it was. Fails for an empty span or one
 // that starts past the footage's end.
 ClipResult CutClip(const ClipSettings& settings, const ClipSpan& span,
-                   const std::string& outputPath);
+                   const std::string& outputPath, const ClipStopFn& shouldStop = {});
 
 // Joins clips made by CutClip (same picture size, frame rate and sound) into outputPath,
 // each crossfading into the next over fadeMs (picture and sound), so that the reel is as
@@ -55,7 +59,8 @@ ClipResult CutClip(const ClipSettings& settings, const ClipSpan& span,
 // shortest clip is shortened to that. Output safety as for CutClip; inputs are refused as
 // the output.
 ClipResult JoinClips(const std::vector<std::string>& clips, const std::string& outputPath,
-                     int64_t fadeMs, const ClipSettings& settings);
+                     int64_t fadeMs, const ClipSettings& settings,
+                     const ClipStopFn& shouldStop = {});
 
 // The clip of an event: from beforeMs ahead of its visit's first dart to afterMs past its
 // last (a leg start: around its first dart), on the footage's clock (match time +

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Where the board sits in a frame larger than itself.
 enum class BoardPlace { TopLeft, TopRight, BottomLeft, BottomRight, Center };
@@ -71,6 +72,11 @@ struct ExportResult {
     // After a cancel or a failure: where the frames written so far were kept as a video that
     // plays (NAME.partial.EXT beside the target); empty when none was kept.
     std::string partialPath;
+    // A job that writes several files (clips and their reel): each one complete in its place,
+    // in the order written, whatever the outcome.
+    std::vector<std::string> written;
+    // What the user should hear of a finished job beside its files (events that have no clip).
+    std::vector<Message> notices;
 };
 
 using ExportProgressFn = std::function<void(const ExportProgress&)>;

@@ -1,23 +1,18 @@
 #include "app/cli/Cli.h"
 #include "app/cli/CliText.h"
-#include "video/MomentBoard.h"
 
 #include "score/Chapters.h"
 #include "score/ScoreData.h"
-#include "video/Clips.h"
-#include "video/ExportTarget.h"
-#include "video/Footage.h"
+#include "video/ClipsJob.h"
 #include "video/FrameClock.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -79,68 +74,48 @@ int CliChapters(int argc, char** argv) {
     if (const int status = ParseArguments(argc, argv, args); status != 0) {
         return status;
     }
-    const std::string& scorePath = args.positional[0];
-    Match score;
-    if (!LoadScore(score, scorePath.c_str())) {
+    ChaptersRequest request;
+    request.scorePath = args.positional[0];
+    if (!LoadScore(request.match, request.scorePath.c_str())) {
         return 1;
     }
+    request.format = args.format;
+    request.kinds = args.kinds;
+    request.footagePath = args.footage;
+    request.outputPath = args.output;
+    request.settings.offsetMs = args.offsetMs;
+    request.settings.title =
+        QFileInfo(QString::fromStdString(request.scorePath)).completeBaseName().toStdString();
+    request.settings.labeler = CliEventLabels();
+    if (args.rate) {
+        request.settings.rateNum = static_cast<int>(args.rate->num);
+        request.settings.rateDen = static_cast<int>(args.rate->den);
+        request.rateFromCaller = true;
+    }
 
-    ChapterSettings settings;
-    settings.offsetMs = args.offsetMs;
-    settings.title = QFileInfo(QString::fromStdString(scorePath)).completeBaseName().toStdString();
-    settings.labeler = CliEventLabels();
-    if (!args.footage.empty()) {
-        const auto footage = Footage::open(args.footage);
-        if (!footage) {
-            CliPrintError(footage.error());
+    // A size limit is a write error with its reason, as for the export, wherever the text goes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (args.output.empty()) {
+        const Result<std::string> text = ChaptersText(request);
+        if (!text) {
+            CliPrintError(text.error());
             return 1;
         }
-        TakeFootageTiming(settings, footage.value()->info());
+        // A full disk or a closed pipe behind standard output is a failure the user hears of.
+        errno = 0;
+        const bool wrote = std::fwrite(text.value().data(), 1, text.value().size(), stdout) ==
+                               text.value().size() &&
+                           std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+        if (!wrote) {
+            CliPrintError(
+                Failure({}, MessageId::OutputNotWritten, {SystemReason(errno != 0 ? errno : EIO)}));
+            return 1;
+        }
+        return 0;
     }
-    if (args.rate) {
-        settings.rateNum = static_cast<int>(args.rate->num);
-        settings.rateDen = static_cast<int>(args.rate->den);
-    }
-
-    // The chapter formats divide the footage by legs whatever --events chose; the marker
-    // formats mark the chosen events.
-    const bool chapters =
-        args.format == ChapterFormat::YouTube || args.format == ChapterFormat::FfMetadata;
-    const std::vector<MatchEvent> events = MatchEvents(score, chapters ? kAllEvents : args.kinds);
-    const std::string text = FormatChapters(args.format, events, settings);
-    if (chapters && text.empty()) {
-        std::fprintf(stderr, "vorlat-cli: %s has no dart, so no leg to make a chapter of\n",
-                     scorePath.c_str());
-        return 1;
-    }
-
-    if (args.output.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    const QString out = QString::fromStdString(args.output);
-    const QFileInfo target(out);
-    if (SameFile(args.output, scorePath) ||
-        (!args.footage.empty() && SameFile(args.output, args.footage))) {
-        std::fprintf(stderr,
-                     "vorlat-cli: %s is the score file or the footage; chapters never write over "
-                     "them\n",
-                     args.output.c_str());
-        return 1;
-    }
-    if (target.exists() && !target.isFile()) {
-        std::fprintf(stderr, "vorlat-cli: %s is not a regular file; nothing written\n",
-                     args.output.c_str());
-        return 1;
-    }
-    // Written beside the target and renamed over it: a failure leaves the old file whole.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        std::fprintf(stderr, "vorlat-cli: %s: %s\n", args.output.c_str(),
-                     file.errorString().toLocal8Bit().constData());
+    const ExportResult result = WriteChapters(request, {}, {});
+    if (result.outcome != ExportOutcome::Finished) {
+        CliPrintError(result.error);
         return 1;
     }
     return 0;

@@ -39,14 +39,20 @@ int CliCheckout(int argc, char** argv) {
     if (!ParseOptions(argc, argv, table, positional)) {
         return 2;
     }
-    for (size_t i = 0; i < positional.size(); ++i) {
-        if (i > 0 || !IsNumber(positional[i])) {
-            std::fprintf(stderr, "vorlat-cli checkout: unexpected argument %s\n",
-                         positional[i].c_str());
-            return Usage();
-        }
-    }
     if (positional.empty()) {
+        return Usage();
+    }
+    // The score is checked on its own: "-5" is a number the user meant, not a stray word.
+    if (!IsNumber(positional[0])) {
+        std::fprintf(stderr,
+                     "vorlat-cli checkout: SCORE_LEFT needs a whole number from 0 to 999999, "
+                     "not \"%s\"\n",
+                     positional[0].c_str());
+        return Usage();
+    }
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "vorlat-cli checkout: unexpected argument %s\n",
+                     positional[1].c_str());
         return Usage();
     }
     const std::string& left = positional[0];

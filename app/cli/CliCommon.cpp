@@ -2,6 +2,7 @@
 #include "app/cli/CliText.h"
 
 #include "score/Loader.h"
+#include "score/Numbers.h"
 #include "score/ScoreData.h"
 #include "video/ExportPlan.h"
 #include "video/ExportTarget.h"
@@ -18,17 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-namespace {
-
-// Decimal only: "0x10" is no number here (strtod would read it as sixteen), nor is "inf".
-bool ParseDecimal(const std::string& text, double& value) {
-    const char* end = text.data() + text.size();
-    const auto [at, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    return !text.empty() && ec == std::errc() && at == end;
-}
-
-} // namespace
 
 bool LoadScore(Match& score, const char* path) {
     const LoadOutcome outcome = LoadScoreFile(score, path);
@@ -118,11 +108,11 @@ CliOption MillisecondsOption(std::string name, long long& value) {
 
 CliOption SecondsOption(std::string name, int64_t& ms) {
     return {std::move(name), "seconds from 0 to 3600", [&ms](const std::string& text) {
-                double seconds = 0;
-                if (!ParseDecimal(text, seconds) || seconds < 0 || seconds > 3600) {
+                const std::optional<double> seconds = ParseDecimal(text);
+                if (!seconds || *seconds < 0 || *seconds > 3600) {
                     return false;
                 }
-                ms = std::llround(seconds * 1000);
+                ms = std::llround(*seconds * 1000);
                 return true;
             }};
 }
@@ -152,11 +142,11 @@ CliOption ScaleOption(double& scale, bool* given) {
     char wants[64];
     std::snprintf(wants, sizeof wants, "a number from %g to %g", kMinScale, kMaxScale);
     return {"--scale", wants, [&scale, given](const std::string& text) {
-                double value = 0;
-                if (!ParseDecimal(text, value) || !IsValidScale(value)) {
+                const std::optional<double> value = ParseDecimal(text);
+                if (!value || !IsValidScale(*value)) {
                     return false;
                 }
-                scale = value;
+                scale = *value;
                 if (given != nullptr) {
                     *given = true;
                 }

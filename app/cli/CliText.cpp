@@ -5,6 +5,7 @@
 #include "score/Events.h"
 #include "score/Loader.h"
 #include "score/Message.h"
+#include "score/Text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -41,43 +42,6 @@ std::string Describe(const Message& message) {
     // The templates' translations sit in the window's "Diagnostics" context.
     const std::string pattern = Tr("Diagnostics", EnglishTemplate(message.id)).toStdString();
     return FillTemplate(pattern, message.args);
-}
-
-// The length of the valid UTF-8 sequence at the start of bytes, or 0 when it does not start
-// with one (overlong forms, surrogates and code points past U+10FFFF are not valid).
-size_t Utf8Length(std::string_view bytes) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    size_t length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = (point << 6) | (byte(i) & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
 }
 
 void AppendEscape(std::string& out, unsigned char byte) {

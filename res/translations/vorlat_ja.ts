@@ -1307,6 +1307,66 @@ The times are saved to the score file when the last dart is reached.</source>
         <source>the built-in themes are missing from the program</source>
         <translation>プログラムに組み込みのテーマがありません</translation>
     </message>
+    <message>
+        <source>is %1 bytes, more than the %2 bytes a theme file may have</source>
+        <translation>%1 バイトあり、テーマファイルの上限 %2 バイトを超えています</translation>
+    </message>
+    <message>
+        <source>line %1: %2 takes a number from %3 to %4, not &quot;%5&quot;</source>
+        <translation>%1行目: %2 には %3 から %4 までの数を指定します（"%5" は使えません）</translation>
+    </message>
+    <message>
+        <source>is not a regular file (a device, pipe or socket); a theme is read from a file</source>
+        <translation>通常のファイルではありません（デバイス、パイプまたはソケット）。テーマはファイルから読み込みます</translation>
+    </message>
+    <message>
+        <source>dart %2 of %1 comes after the bust on dart %3; a bust ends the visit, so it is ignored</source>
+        <translation>%1 の %2 本目は %3 本目のバーストの後です。バーストでその回の投てきは終わるため、無視します</translation>
+    </message>
+    <message>
+        <source>leave &quot;%1&quot; from %2 would score %3 with one dart, which no dart can; the dart busts the turn</source>
+        <translation>残り点数 "%1" は残り %2 から1本で %3 点取ることになり、どのダーツでも不可能です。このダーツでバーストになります</translation>
+    </message>
+    <message>
+        <source>leave &quot;%1&quot; finishes from %2, which no dart of a %3 out can; the dart busts the turn</source>
+        <translation>残り点数 "%1" は残り %2 から上がりますが、%3 アウトではどのダーツでも上がれません。このダーツでバーストになります</translation>
+    </message>
+    <message>
+        <source>%1 is not valid UTF-8 text or holds characters that XML forbids; outputs show the bytes that are no text as U+FFFD and leave the forbidden characters out</source>
+        <translation>%1 は正しい UTF-8 のテキストではないか、XML で使えない文字を含みます。出力では文字でないバイトを U+FFFD とし、使えない文字は省きます</translation>
+    </message>
+    <message>
+        <source>[%1] has no first visit %2: player %3 opens leg %4, as the legs alternate; the leg is not played</source>
+        <translation>[%1] に最初の投てき %2 がありません。レッグは交互に始まるため、レッグ %4 はプレーヤー %3 が先攻です。このレッグは行われません</translation>
+    </message>
+    <message>
+        <source>section [%1] is never read: the legs are read up to the first missing leg section, [%2]</source>
+        <translation>セクション [%1] は読み込まれません。レッグは最初に欠けているレッグのセクション [%2] の手前まで読み込みます</translation>
+    </message>
+    <message>
+        <source>is not a folder</source>
+        <translation>フォルダではありません</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made: %1</source>
+        <translation>フォルダを作成できません: %1</translation>
+    </message>
+    <message>
+        <source>none of the %1 events of the chosen kinds lies in the footage (%2 long); no clip was written</source>
+        <translation>選んだ種類の %1 件のイベントはどれも映像（長さ %2）の範囲にありません。クリップは書き出していません</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 events lie outside the footage (%3 long) and have no clip</source>
+        <translation>%2 件のイベントのうち %1 件は映像（長さ %3）の範囲外のため、クリップがありません</translation>
+    </message>
+    <message>
+        <source>has no dart, so no leg to make a chapter of</source>
+        <translation>ダーツがないため、チャプターにするレッグがありません</translation>
+    </message>
+    <message>
+        <source>the output could not be written: %1</source>
+        <translation>出力を書き込めませんでした: %1</translation>
+    </message>
 </context>
 <context>
     <name>EventText</name>
@@ -1457,6 +1517,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <location filename="../../app/NewMatchDialog.cpp" line="58"/>
         <source>Create</source>
         <translation>作成</translation>
+    </message>
+    <message>
+        <source>%1 exists. A new match never replaces a file: a match in it is opened with Open, not replaced. Choose a new name.</source>
+        <translation>%1 はすでにあります。新しい試合がファイルを置き換えることはありません。その中の試合は「開く」で開き、置き換えはしません。新しい名前を選んでください。</translation>
     </message>
 </context>
 <context>

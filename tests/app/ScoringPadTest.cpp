@@ -642,4 +642,42 @@ TEST(NewMatch, TheFormCreatesTheFileAtOnceAndNeverOverwritesOne) {
     EXPECT_EQ(ReadBytes(path.toStdString()), before);
 }
 
+// What the form is given is what the file gets, or the form says at once why not: a pasted
+// line break is the blank the field shows, and a file that exists, chosen in the save dialog,
+// is refused with its reason before anything is written.
+TEST(NewMatch, TheFormStoresWhatItShowsAndRefusesAnExistingFileAtOnce) {
+    TempDir dir;
+    const std::string existing = dir.File("old.txt");
+    WriteBytes(existing, "[SETTING]\nGAME=301\n[DATA]\nR01-1=20\n");
+    const struct {
+        const char* name;
+        QString typed;    // player 1's name as the field holds it
+        std::string file; // where the save dialog points
+        bool created;
+        std::string stored; // P1-NAME in the file
+        QString says;       // in the form's error line
+    } cases[] = {
+        {"pasted_line_break", "Ken\nBob", "a.txt", true, "Ken Bob", ""},
+        {"pasted_crlf_and_tab", " Ann\r\n\tLee ", "b.txt", true, "Ann Lee", ""},
+        {"existing_file", "Ken", "old.txt", false, "", "old.txt exists. A new match never "},
+    };
+    for (const auto& c : cases) {
+        MatchDocument document;
+        ScoringSession session(document);
+        NewMatchDialog dialog(session, QString());
+        const QString path = QString::fromStdString(dir.File(c.file));
+        const std::string before = ReadBytes(existing);
+        dialog.chooseSavePath = [&path](const QString&) { return path; };
+        dialog.nameField(1).setText(c.typed);
+        EXPECT_EQ(dialog.create(), c.created) << c.name;
+        EXPECT_NE(dialog.errorLine().text().indexOf(c.says), -1)
+            << c.name << ": " << dialog.errorLine().text().toStdString();
+        if (c.created) {
+            const ProfileFile file(ReadBytes(path.toStdString()));
+            EXPECT_EQ(ScoreValue(file, "SETTING", "P1-NAME"), c.stored) << c.name;
+        }
+        EXPECT_EQ(ReadBytes(existing), before) << c.name;
+    }
+}
+
 } // namespace

@@ -146,14 +146,14 @@ TEST(Theme, BuiltInThemesLoadAndFilesOverrideOnlyWhatTheyName) {
 
 TEST(Theme, BadLinesAreRefusedWithTheirLineNumber) {
     const struct {
-        const char* text;
+        std::string text;
         const char* line;
         const char* quoted;
     } cases[] = {
         {"panel = red\n", "1", "panel = red"},
         {"text = #12345\n", "1", "text = #12345"},
-        {"\npanel-opacity = 1.5\n", "2", "panel-opacity = 1.5"},
-        {"radius = -0.1\n", "1", "radius = -0.1"},
+        // A NUL byte once cut the message short: control bytes are quoted as escapes.
+        {std::string("panel = #FF\0\x01\n", 14), "1", "panel = #FF\\x00\\x01"},
         {"colour = #FFFFFF\n", "1", "colour = #FFFFFF"},
         {"events = 180, nine-darter\n", "1", "events = 180, nine-darter"},
         {"show = header, ticker\n", "1", "show = header, ticker"},
@@ -167,6 +167,27 @@ TEST(Theme, BadLinesAreRefusedWithTheirLineNumber) {
         EXPECT_EQ(theme.error().reason.args, (std::vector<std::string>{c.line, c.quoted}))
             << c.text;
     }
+    // A number's refusal names its range, whatever the value was.
+    const struct {
+        const char* text;
+        std::vector<std::string> args;
+    } numbers[] = {
+        {"\npanel-opacity = 1.5\n", {"2", "panel-opacity", "0", "1", "1.5"}},
+        {"radius = -0.1\n", {"1", "radius", "0", "0.5", "-0.1"}},
+        {"radius = nan\n", {"1", "radius", "0", "0.5", "nan"}},
+        {"panel-opacity = inf\n", {"1", "panel-opacity", "0", "1", "inf"}},
+        {"panel-opacity = 1e-1\n", {"1", "panel-opacity", "0", "1", "1e-1"}},
+    };
+    for (const auto& c : numbers) {
+        const Result<Theme> theme = ParseTheme(c.text);
+        ASSERT_FALSE(theme) << c.text;
+        EXPECT_EQ(theme.error().reason.id, MessageId::ThemeOutOfRange) << c.text;
+        EXPECT_EQ(theme.error().reason.args, c.args) << c.text;
+    }
+    // A byte-order mark is no part of the first line.
+    const Result<Theme> marked = ParseTheme("\xEF\xBB\xBFpanel = #203040\n");
+    ASSERT_TRUE(marked) << marked.error().text();
+    EXPECT_EQ(marked.value().panel, 0xFF203040u);
     // A file's bad line is the file's error; a name that is neither theme nor file says so.
     const std::string file = testing::TempDir() + "bad-line.theme";
     WriteBytes(file, "; mine\nshow = header, ticker\n");

@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,71 @@ TEST_F(CliBroadcast, BadBoardOptionsAreRefused) {
     ASSERT_EQ(written.size(), QSize(1280, 720));
     // The corner's panel in the theme's own colour, fully opaque.
     EXPECT_EQ(written.pixel(1280 * 5 / 100 + 40, 720 * 95 / 100 - 4) | 0xFF000000, 0xFF004000u);
+}
+
+// Theme files are read as score files are: what is no small regular file is refused at once
+// with its reason (in Japanese here), never read until memory or patience runs out. Each run
+// has a limit, so that a hang fails the case instead of the suite.
+TEST_F(CliBroadcast, ThemeFilesAreReadSafely) {
+    const QString out = dir.filePath("themed.png");
+    const QString fifo = dir.filePath("pipe.theme");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString big = dir.filePath("big.theme");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024 + 1, ';'));
+    }
+    const QString marked = dir.filePath("marked.theme");
+    {
+        QFile file(marked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBFpanel = #004000\r\n");
+    }
+    const QString nul = dir.filePath("nul.theme");
+    {
+        QFile file(nul);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("radius = 0.1\nfont = A\0B\n", 25));
+    }
+    const QString range = dir.filePath("range.theme");
+    {
+        QFile file(range);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("panel-opacity = 2\n");
+    }
+    struct Case {
+        QString theme;
+        int status;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {fifo, 2, "通常のファイルではありません"},
+        {big, 2, "65537 バイトあり、テーマファイルの上限 65536 バイトを超えています"},
+        {marked, 0, ""},
+        {nul, 2, "2行目: \"font = A\\x00B\" はテーマの設定ではありません"},
+        {range, 2, "1行目: panel-opacity には 0 から 1 までの数を指定します（\"2\" は使えません）"},
+    };
+    // An endless device, where the programs this test starts can see one (some sandboxes hide
+    // the devices from them).
+    if (RunProgram(std::string("test"),
+                   std::vector<std::string>{"-c", "https://rp2.alfred511.top/huggingface/dev/zero"})
+            .status == 0) {
+        cases.push_back(
+            {"https://rp2.alfred511.top/huggingface/dev/zero", 2, "通常のファイルではありません"});
+    }
+    RunOptions limited;
+    limited.limitMs = 20000;
+    for (const Case& c : cases) {
+        const RunResult ran =
+            RunProgram(QStringLiteral(VORLAT_CLI_PATH),
+                       {"frame", matchPath, "1000", out, "--theme", c.theme}, limited);
+        EXPECT_FALSE(ran.timedOut) << c.theme.toStdString();
+        EXPECT_EQ(ran.status, c.status) << c.theme.toStdString() << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+        EXPECT_EQ(QFile::exists(out), c.status == 0) << c.theme.toStdString();
+        QFile::remove(out);
+    }
 }
 
 } // namespace

@@ -69,6 +69,94 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
     EXPECT_EQ(Cli(dir, "check a b").status, 2);
 }
 
+// Files a hostile or careless writer makes: what stats makes of them and what check says, with
+// the line. A bust ends a match's visit; a leave counts only as far as one dart could make
+// it; a name that is no text is warned about; a leg that is not played says why.
+TEST(CliCheck, HostileMatchFilesAreReadAsTheDartsAllowAndSaySo) {
+    TempDir dir;
+    const std::string match = "[SETTING]\nGAME=301\nLEGS=2\nOUT=DOUBLE\nP1-SCORE=32\n[DATA]\n";
+    const struct {
+        const char* name;
+        std::string score;
+        std::string stats; // in player 1's first line of stats
+        std::vector<std::string> check;
+    } cases[] = {
+        // T20 busts player 1 on 32: D16 in the same visit is ignored, the leg goes on.
+        {"bust_ends_the_visit",
+         match + "R01-1=T20,D16\n",
+         "darts=1 points=0",
+         {":7: warning: dart 2 of R01-1 comes after the bust on dart 1; a bust ends the visit, "
+          "so it is ignored"}},
+        // A one-leg file keeps its old reading: the D16 still wins.
+        {"one_leg_file_keeps_the_old_rule",
+         "[SETTING]\nGAME=301\nOUT=DOUBLE\nP1-SCORE=32\n[DATA]\nR01-1=T20,D16\n",
+         "checkout=32",
+         {}},
+        {"leave_of_a_whole_score",
+         "[SETTING]\nGAME=501\n[DATA]\nR01-1=@0\nR01-2=20\n",
+         "darts=1 points=0",
+         {":4: warning: leave \"@0\" from 501 would score 501 with one dart, which no dart can; "
+          "the dart busts the turn"}},
+        {"leaves_of_a_331_visit",
+         "[SETTING]\nGAME=501\nLEGS=1\n[DATA]\nR01-1=@400,@300,@170\n",
+         "darts=1 points=0",
+         {":5: warning: leave \"@400\" from 501 would score 101 with one dart, which no dart "
+          "can; the dart busts the turn",
+          ":5: warning: dart 2 of R01-1 comes after the bust on dart 1; a bust ends the visit, so "
+          "it is ignored",
+          ":5: warning: dart 3 of R01-1 comes after the bust on dart 1; a bust ends the visit, so "
+          "it is ignored"}},
+        {"leave_finishing_where_the_out_forbids",
+         "[SETTING]\nGAME=301\nP1-SCORE=45\nOUT=DOUBLE\n[DATA]\nR01-1=@0\n",
+         "darts=1 points=0",
+         {":6: warning: leave \"@0\" finishes from 45, which no dart of a double out can; the "
+          "dart busts the turn"}},
+        {"leave_above_the_score",
+         "[SETTING]\nGAME=301\nP1-SCORE=45\n[DATA]\nR01-1=@50\n",
+         "darts=1 points=0",
+         {":5: warning: leave \"@50\" is more than the 45 left; the dart busts the turn"}},
+        {"a_true_leave_finishes",
+         "[SETTING]\nGAME=301\nP1-SCORE=40\nOUT=DOUBLE\n[DATA]\nR01-1=@0\n",
+         "checkout=40",
+         {}},
+        {"name_that_is_no_text",
+         "[SETTING]\nGAME=301\nP1-NAME=Ken\xFF\xEF\xBF\xBE\n[DATA]\nR01-1=20\n",
+         "darts=1 points=20",
+         {":3: warning: P1-NAME is not valid UTF-8 text or holds characters that XML forbids; "
+          "outputs show the bytes that are no text as U+FFFD and leave the forbidden characters "
+          "out"}},
+        // Leg 2 is missing: [DATA3] is never read, and the message says why.
+        {"gap_in_the_leg_sections",
+         match + "R01-1=D16\n[DATA3]\nR01-1=20\n",
+         "legs=1",
+         {":8: warning: section [DATA3] is never read: the legs are read up to the first missing "
+          "leg section, [DATA2]"}},
+        // An empty leg 2 is not played, so player 2 opens leg 3: its R01-1 alone is no start.
+        {"leg_opened_by_the_other_player",
+         match + "R01-1=D16\n[DATA2]\n[DATA3]\nR01-1=20\n",
+         "legs=1",
+         {":8: warning: [DATA2] has no first visit R01-1 or R01-2; the leg is not played",
+          ":9: warning: [DATA3] has no first visit R01-2: player 2 opens leg 3, as the legs "
+          "alternate; the leg is not played"}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(std::string(c.name) + ".txt");
+        WriteBytes(path, c.score);
+        const CliRun stats = Cli(dir, "stats " + Quoted(path));
+        ASSERT_EQ(stats.status, 0) << c.name << "\n" << stats.err;
+        const std::string first = stats.out.substr(0, stats.out.find('\n'));
+        EXPECT_NE((" " + first + " ").find(" " + c.stats + " "), std::string::npos)
+            << c.name << ": " << first;
+        const CliRun check = Cli(dir, "check " + Quoted(path), "LANGUAGE=en ");
+        EXPECT_EQ(check.status, 0) << c.name;
+        std::string expected;
+        for (const std::string& line : c.check) {
+            expected += path + line + "\n";
+        }
+        EXPECT_EQ(check.out, expected) << c.name;
+    }
+}
+
 TEST(CliStats, FiguresWorkedOutByHand) {
     TempDir dir;
     // 01: player 1 scores 180, then checks out 121 (T20 T17 D5); player 2 throws one S1.
@@ -157,23 +245,28 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         const char* args;
         int status;
         const char* out;
+        const char* err;
     } cases[] = {
-        {"170 --out double", 0, "T20 T20 DB\n"},
-        {"170 --out double --darts 2", 0, "no checkout\n"},
-        {"60 --darts=1 --out master", 0, "T20\n"},
-        {"25 --darts 1", 0, "SB\n"},
-        {"25 --darts 1 --bull 50", 0, "no checkout\n"},
-        {"1 --out double", 0, "no checkout\n"},
-        {"40 --out triple", 2, ""},
-        {"40 --darts 4", 2, ""},
-        {"40 --bull 30", 2, ""},
-        {"", 2, ""},
-        {"forty", 2, ""},
+        {"170 --out double", 0, "T20 T20 DB\n", ""},
+        {"170 --out double --darts 2", 0, "no checkout\n", ""},
+        {"60 --darts=1 --out master", 0, "T20\n", ""},
+        {"25 --darts 1", 0, "SB\n", ""},
+        {"25 --darts 1 --bull 50", 0, "no checkout\n", ""},
+        {"1 --out double", 0, "no checkout\n", ""},
+        {"40 --out triple", 2, "", ""},
+        {"40 --darts 4", 2, "", ""},
+        {"40 --bull 30", 2, "", ""},
+        {"", 2, "", ""},
+        {"forty", 2, "", "SCORE_LEFT needs a whole number from 0 to 999999, not \"forty\""},
+        // A negative score is named as the number it is, not as a stray argument.
+        {"-5", 2, "", "SCORE_LEFT needs a whole number from 0 to 999999, not \"-5\""},
+        {"40 41", 2, "", "unexpected argument 41"},
     };
     for (const auto& c : cases) {
         const CliRun run = Cli(dir, std::string("checkout ") + c.args);
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
     }
 }
 

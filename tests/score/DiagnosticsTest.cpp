@@ -362,8 +362,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DiagnosticCase{"legs_after_a_gap_are_never_read",
                        kMatch + "R01-1=20\n[DATA3]\nR01-1=20\n[TIME4]\nR01-1=5\n",
-                       {{7, MessageId::SectionNeverRead, "section [DATA3] is never read"},
-                        {9, MessageId::SectionNeverRead, "section [TIME4] is never read"}}},
+                       {{7, MessageId::SectionAfterGap,
+                         "section [DATA3] is never read: the legs are read up to the first "
+                         "missing leg section, [DATA2]"},
+                        {9, MessageId::SectionAfterGap,
+                         "section [TIME4] is never read: the legs are read up to the first "
+                         "missing leg section, [DATA2]"}}},
         DiagnosticCase{
             "handicap_leg_values",
             kMatch + "R01-1=D20\n[SETTING2]\nP2-SCORE=-5\nP1-MARK=123\n[DATA2]\n"

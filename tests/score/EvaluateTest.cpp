@@ -48,7 +48,8 @@ TEST(Evaluate01, SingleTurnCases) {
          0,
          {{Hit::Single, 20}, {Hit::Single, 1}},
          {{20, 20, 0}, {-1, 21, 20}}},
-        {"leave_above_remaining_busts", 100, 0, {{Hit::Leave, 120}}, {{-1, -20, 100}}},
+        // A bust counts no points into the visit's total.
+        {"leave_above_remaining_busts", 100, 0, {{Hit::Leave, 120}}, {{-1, 0, 100}}},
         {"leave_equal_scores_zero", 100, 0, {{Hit::Leave, 100}}, {{0, 0, 100}}},
         {"outer_bull_50",
          501,
@@ -103,6 +104,80 @@ TEST(Evaluate01, SingleTurnCases) {
             EXPECT_EQ(m.score[0], c.darts[i].left) << c.name << " dart " << i + 1;
             EXPECT_EQ(m.score[1], 301) << c.name;
             EXPECT_NE(m.kind, Hit::Leave) << c.name;
+        }
+    }
+}
+
+// A leave is believed as far as one dart could make it, under the out rule; a bust ends a
+// match's visit, while a one-leg game scores the darts after it from the visit's start.
+TEST(Evaluate01, LeavesAndBustsCountAsTheDartsAllow) {
+    const struct {
+        const char* name;
+        int32_t start;
+        OutRule out;
+        bool match;
+        std::vector<Throw> throws;
+        std::vector<Dart01> darts;
+    } cases[] = {
+        {"whole_score_left_at_once", 501, OutRule::Open, false, {{Hit::Leave, 0}}, {{-1, 0, 501}}},
+        {"more_than_a_treble",
+         501,
+         OutRule::Open,
+         true,
+         {{Hit::Leave, 400}, {Hit::Leave, 300}, {Hit::Leave, 170}},
+         {{-1, 0, 501}, {-1, 0, 501}, {-1, 0, 501}}},
+        {"59_is_no_dart", 100, OutRule::Open, false, {{Hit::Leave, 41}}, {{-1, 0, 100}}},
+        {"60_is_a_treble", 100, OutRule::Open, false, {{Hit::Leave, 40}}, {{60, 60, 40}}},
+        {"finish_on_45_under_double_out",
+         45,
+         OutRule::Double,
+         false,
+         {{Hit::Leave, 0}},
+         {{-1, 0, 45}}},
+        {"finish_on_45_under_master_out",
+         45,
+         OutRule::Master,
+         false,
+         {{Hit::Leave, 0}},
+         {{45, 45, 0}}},
+        {"finish_on_40_under_double_out",
+         40,
+         OutRule::Double,
+         false,
+         {{Hit::Leave, 0}},
+         {{40, 40, 0}}},
+        {"match_bust_ends_the_visit",
+         32,
+         OutRule::Double,
+         true,
+         {{Hit::Triple, 20}, {Hit::Double, 16}},
+         {{-1, 60, 32}, {-1, 60, 32}}},
+        {"one_leg_game_scores_on_after_a_bust",
+         32,
+         OutRule::Double,
+         false,
+         {{Hit::Triple, 20}, {Hit::Double, 16}},
+         {{-1, 60, 32}, {32, 92, 0}}},
+    };
+    for (const auto& c : cases) {
+        Match data;
+        data.out = c.out;
+        data.isMatch = c.match;
+        AddTurn(data, {});
+        for (const Throw& t : c.throws) {
+            Entry& m = data.append();
+            m.dart = data.count() - 1;
+            m.kind = t.first;
+            m.number = t.second;
+        }
+        data.at(0)->score[0] = c.start;
+        data.at(0)->score[1] = 301;
+        Evaluate01(data);
+        for (size_t i = 0; i < c.darts.size(); ++i) {
+            const Entry& m = *data.at(static_cast<int>(i + 1));
+            EXPECT_EQ(m.value, c.darts[i].value) << c.name << " dart " << i + 1;
+            EXPECT_EQ(m.turnTotal, c.darts[i].total) << c.name << " dart " << i + 1;
+            EXPECT_EQ(m.score[0], c.darts[i].left) << c.name << " dart " << i + 1;
         }
     }
 }

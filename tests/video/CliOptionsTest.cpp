@@ -68,6 +68,34 @@ TEST(CliOptionsTest, EveryCommandRefusesBadOptionsAlike) {
     }
 }
 
+// NaN and the infinities are no number for any number option: llround(NaN) once made a clip
+// from 0:00 of whatever length the library's overflow gave.
+TEST(CliOptionsTest, EveryNumberOptionRefusesNanAndInfinity) {
+    const char* options[] = {
+        "clips s.txt f.mp4 dir --before",
+        "clips s.txt f.mp4 dir --after",
+        "clips s.txt f.mp4 dir --fade",
+        "frame s.txt 0 o.png --scale",
+        "export s.txt o.avi --scale",
+        "export s.txt o.avi --fps",
+        "chapters s.txt --fps",
+        "chapters s.txt --offset",
+        "burn s.txt f.mp4 o.mp4 --crf",
+        "burn s.txt f.mp4 o.mp4 --offset",
+        "title o.png --scale",
+    };
+    for (const char* option : options) {
+        for (const char* value : {"nan", "-INF", "1e3"}) {
+            const std::string args = std::string(option) + " " + value;
+            std::string out;
+            EXPECT_EQ(Cli(args, &out), 2) << args << "\n" << out;
+            EXPECT_NE(out.find(std::string(", not \"") + value + "\"\n"), std::string::npos)
+                << args << "\n"
+                << out;
+        }
+    }
+}
+
 // A repeated option: each value is checked, and the last one counts.
 TEST(CliOptionsTest, TheLastOfARepeatedOptionCounts) {
     std::string once;
