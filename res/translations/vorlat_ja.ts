@@ -658,6 +658,26 @@ The times are saved to the score file when the last dart is reached.</source>
         <source>Layout</source>
         <translation>レイアウト</translation>
     </message>
+    <message>
+        <source>Burn-in stopped: %1 is as it was</source>
+        <translation>焼き込み中断: %1 は元のままです</translation>
+    </message>
+    <message>
+        <source>Burn-in stopped: %1 holds the frames so far, %2 is as it was</source>
+        <translation>焼き込み中断: %1 にはここまでのフレームが入っています。%2 は元のままです</translation>
+    </message>
+    <message>
+        <source>Move every time in the score file by %1 ms and save it?</source>
+        <translation>スコアファイルのすべてのタイミングを %1 ms ずらして保存しますか？</translation>
+    </message>
+    <message>
+        <source>R%1 P%2 dart %3</source>
+        <translation>R%1 P%2 %3投目</translation>
+    </message>
+    <message>
+        <source>Tap refused: %1 at %2 would come before %3 at %4. Seek forward and tap again.</source>
+        <translation>タップできません: %2 の %1 が %4 の %3 より前になります。先へ進めてからタップし直してください。</translation>
+    </message>
 </context>
 <context>
     <name>TransportBar</name>
@@ -684,6 +704,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <location filename="../../app/EntryTimesList.cpp" line="22"/>
         <source>R%1 P%2 start    %3 s</source>
         <translation>R%1 P%2 開始    %3 秒</translation>
+    </message>
+    <message>
+        <source>L%1 %2</source>
+        <translation>L%1 %2</translation>
     </message>
 </context>
 <context>

@@ -150,6 +150,9 @@ protected:
         m_openAnswer = path;
         Window().loadButton().click();
         ASSERT_TRUE(WaitUntil([&] { return IdleAt(FirstEntryOf(Window().match().count())); }));
+        // Opening shows the first entry twice (the document's match, then the rewind): the
+        // second report must not arrive after a recording the test starts next.
+        Settle();
     }
 
     void StartRecording() {
