@@ -84,6 +84,11 @@ bool ScoringSession::retimeToFrame(int dart) {
     return applied(m_document.retimeDart(dart, static_cast<int32_t>(frameMs())), legs);
 }
 
+QString ScoringSession::playerName(int player) const {
+    const std::string& name = sheet().format().names[player - 1];
+    return name.empty() ? tr("Player %1").arg(player) : QString::fromStdString(name);
+}
+
 QString ScoringSession::dartName(int dart) const {
     int leg = -1;
     int visit = -1;
@@ -92,8 +97,7 @@ QString ScoringSession::dartName(int dart) const {
         return tr("dart %1").arg(dart + 1);
     }
     const MatchSheet::Visit& v = sheet().legs()[size_t(leg)].visits[size_t(visit)];
-    const std::string& name = sheet().format().names[v.player - 1];
-    const QString who = name.empty() ? tr("Player %1").arg(v.player) : QString::fromStdString(name);
+    const QString who = playerName(v.player);
     return tr("leg %1 R%2 %3 dart %4")
         .arg(leg + 1)
         .arg(v.round, 2, 10, QChar('0'))
@@ -175,8 +179,5 @@ QString ScoringSession::prompt() const {
     if (next.matchOver) {
         return tr("The match is decided.");
     }
-    const std::string& name = sheet().format().names[next.player - 1];
-    const QString who =
-        name.empty() ? tr("Player %1").arg(next.player) : QString::fromStdString(name);
-    return tr("%1, dart %2 (leg %3)").arg(who).arg(next.dart).arg(next.leg);
+    return tr("%1, dart %2 (leg %3)").arg(playerName(next.player)).arg(next.dart).arg(next.leg);
 }

@@ -69,6 +69,8 @@ signals:
 private:
     bool applied(const EditRefusal& refusal, size_t legsBefore);
     size_t countedLegs() const;
+    // The player's name in the file, or "Player 2" when it has none.
+    QString playerName(int player) const;
 
     MatchDocument& m_document;
     QString m_error;

@@ -55,6 +55,20 @@ ExportResult Failed(ScoreError error, std::vector<std::string> written = {}) {
     return result;
 }
 
+ExportResult Cancelled() {
+    ExportResult result;
+    result.outcome = ExportOutcome::Cancelled;
+    return result;
+}
+
+// Readies out to be written at path: never over the score file or the footage it is made from.
+Status PrepareBesideSources(ExportTarget& out, const std::string& path,
+                            const std::string& scorePath, const std::string& footagePath) {
+    return out.prepare(
+        path, {{scorePath, MessageId::IsTheScoreFile}, {footagePath, MessageId::IsTheFootage}},
+        false, 0);
+}
+
 // Cuts span into a hidden file beside path, burns the board into it and puts the result at
 // path; the cut is removed whatever happens.
 ExportResult CutAndBurn(const ClipsRequest& request, const ClipSettings& settings,
@@ -68,18 +82,14 @@ ExportResult CutAndBurn(const ClipsRequest& request, const ClipSettings& setting
     } removeCut{cut};
     const ClipResult cutResult = CutClip(settings, clip.span, cut, shouldStop);
     if (cutResult.stopped) {
-        ExportResult stopped;
-        stopped.outcome = ExportOutcome::Cancelled;
-        return stopped;
+        return Cancelled();
     }
     if (!cutResult.ok) {
         return Failed(cutResult.error);
     }
     ExportTarget out;
-    if (Status prepared = out.prepare(clip.path,
-                                      {{request.scorePath, MessageId::IsTheScoreFile},
-                                       {request.footagePath, MessageId::IsTheFootage}},
-                                      false, 0);
+    if (Status prepared =
+            PrepareBesideSources(out, clip.path, request.scorePath, request.footagePath);
         !prepared) {
         return Failed(prepared.error());
     }
@@ -151,9 +161,7 @@ ExportResult MakeClips(const ClipsRequest& request, const ExportProgressFn& prog
                               {std::to_string(events.size()), length}));
     }
     if (shouldStop && shouldStop()) {
-        ExportResult stopped;
-        stopped.outcome = ExportOutcome::Cancelled;
-        return stopped;
+        return Cancelled();
     }
     if (!std::filesystem::create_directories(folder, code) && code) {
         return Failed(Failure(request.folder, MessageId::FolderNotMade, {code.message()}));
@@ -255,19 +263,15 @@ ExportResult WriteChapters(const ChaptersRequest& request, const ExportProgressF
         progress({0, 1, 0});
     }
     if (shouldStop && shouldStop()) {
-        ExportResult stopped;
-        stopped.outcome = ExportOutcome::Cancelled;
-        return stopped;
+        return Cancelled();
     }
     const Result<std::string> text = ChaptersText(request);
     if (!text) {
         return Failed(text.error());
     }
     ExportTarget target;
-    if (Status prepared = target.prepare(request.outputPath,
-                                         {{request.scorePath, MessageId::IsTheScoreFile},
-                                          {request.footagePath, MessageId::IsTheFootage}},
-                                         false, 0);
+    if (Status prepared = PrepareBesideSources(target, request.outputPath, request.scorePath,
+                                               request.footagePath);
         !prepared) {
         return Failed(prepared.error());
     }
