@@ -11,8 +11,9 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-FootagePlayer::FootagePlayer(const QString& path, FramePipe& pipe, double rate, QObject* parent)
-    : QObject(parent) {
+FootagePlayer::FootagePlayer(const QString& path, const FootageClock& clock, FramePipe& pipe,
+                             double rate, QObject* parent)
+    : QObject(parent), m_clock(clock) {
     // Qt 6.4 picks GStreamer first on Linux, which needs elements Debian splits into other
     // packages (and crashed without them); the FFmpeg backend reads what our footage reader
     // reads.
@@ -35,6 +36,9 @@ FootagePlayer::FootagePlayer(const QString& path, FramePipe& pipe, double rate, 
         [into](const QVideoFrame& frame) { into->offer(frame); }, Qt::DirectConnection);
     connect(m_media.get(), &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::PlayingState) {
+                    m_seek.playing();
+                }
                 emit playingChanged(state == QMediaPlayer::PlayingState);
             });
     connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
@@ -67,6 +71,11 @@ void FootagePlayer::play() {
     m_media->play();
 }
 
+void FootagePlayer::playOn() {
+    m_seek.forgetTarget();
+    m_media->play();
+}
+
 void FootagePlayer::pause() {
     m_media->pause();
 }
@@ -93,4 +102,17 @@ bool FootagePlayer::seekTo(int64_t ms, bool atEnd) {
         m_media->setPosition(ms);
     }
     return playing();
+}
+
+void FootagePlayer::seekFrame(int64_t frame, int64_t onScreen, bool user) {
+    if (user) {
+        m_seek.userSeek();
+    }
+    m_seek.asked(frame, seekTo(m_clock.startMs(frame), onScreen >= m_clock.lastFrame()));
+}
+
+void FootagePlayer::shown(int64_t frame) {
+    if (const std::optional<int64_t> again = m_seek.shown(frame, playing())) {
+        seekFrame(*again, frame, false);
+    }
 }

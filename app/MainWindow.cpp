@@ -98,7 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     chooseVideoFile = [this](const QString& initial) { return defaultFileDialog(true, initial); };
     chooseExportSettings = [this](const ExportSettings& last,
                                   const std::optional<FootageFormat>& footage) {
-        return ChooseExportSettings(last, footage, this);
+        return ChooseExportSettings(last, footage, previewMoment(), this);
     };
     m_settings = new Settings(this);
 
@@ -264,8 +264,9 @@ void MainWindow::connectEngine() {
         setStatus(EntryStatus(entry));
     });
     // A recording's times are the document's to save, as one step of its history.
-    connect(engine, &Engine::timesTaken, this,
-            [this](const Match& timed) { m_document->takeTimes(timed, tr("Record timing")); });
+    connect(engine, &Engine::timesTaken, this, [this](const std::shared_ptr<const Match>& timed) {
+        m_document->takeTimes(*timed, tr("Record timing"));
+    });
     connect(engine, &Engine::recordingEnded, this, &MainWindow::finishRecording);
     // The player's burn-in runs on the same engine and reports itself.
     connect(engine, &Engine::jobProgress, this, [this](EngineJob job, int percent) {
@@ -318,7 +319,7 @@ void MainWindow::showDocument() {
     }
     m_shownVersion = m_document->version();
     m_player->setMatch(m_document->match());
-    m_engine->load(match());
+    m_engine->load(m_document->match());
     m_engine->showEntry(m_shownIndex);
 }
 
@@ -429,10 +430,17 @@ std::optional<FootageFormat> MainWindow::footageFormat() const {
     const FootageInfo& info = footage->info();
     std::optional<FootageFormat> format =
         FootageFormat::from(info.width, info.height, info.rateNum, info.rateDen);
-    if (format && footage->next()) {
+    // The frame the player shows, for the preview to draw its moment's board over.
+    if (format && footage->seek(std::max<int64_t>(m_player->frameMs(), 0)) && footage->next()) {
         format->still = footage->frameImage();
     }
     return format;
+}
+
+PreviewMoment MainWindow::previewMoment() const {
+    // The player's moment: the footage's frame on screen, or where its board alone was put.
+    const int64_t ms = m_player->hasFootage() ? m_player->frameMs() : m_player->scrubMs();
+    return {m_document->match(), std::max<int64_t>(ms, 0)};
 }
 
 QString MainWindow::suggestedVideoPath() const {
@@ -506,7 +514,7 @@ void MainWindow::endRun() {
     m_player->setMatch(m_document->match());
     if (m_shownVersion != m_document->version()) {
         m_shownVersion = m_document->version();
-        m_engine->load(match());
+        m_engine->load(m_document->match());
     }
     m_engine->rewind();
 }
@@ -579,12 +587,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<const QKeyEvent*>(event)->isAutoRepeat()) {
             return true;
         }
-        if (run() == EngineMode::Recording && !m_closing && !m_player->tap(arrived)) {
+        if (run() == EngineMode::Recording && !m_closing && !m_player->taps().tap(arrived)) {
             m_engine->tap(arrived);
         }
         return true;
     case Qt::Key_Backspace:
-        if (run() == EngineMode::Recording && !m_closing && m_player->undoTap()) {
+        if (run() == EngineMode::Recording && !m_closing && m_player->taps().undoTap()) {
             return true;
         }
         return QDialog::eventFilter(watched, event);

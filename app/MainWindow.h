@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExportDialog.h"
+#include "app/ExportPreview.h"
 #include "app/RunState.h"
 #include "app/TapClock.h"
 #include "engine/Engine.h"
@@ -60,6 +61,8 @@ public:
     EngineMode run() const { return m_run ? m_run->mode() : EngineMode::Idle; }
     // The open match: the document's, which every view of the match shares.
     const Match& match() const;
+    // What the export dialog's preview shows: the match at the player's moment.
+    PreviewMoment previewMoment() const;
     MatchDocument& document() { return *m_document; }
     Settings& settings() { return *m_settings; }
     const QString& videoPath() const { return m_videoPath; }

@@ -4,6 +4,9 @@
 #include "app/TimesPanel.h"
 
 #include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
 
 std::optional<PlayerKey> PlayerKeyOf(const QKeyEvent& key) {
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -56,6 +59,17 @@ bool IsFrameStep(const QKeyEvent& key) {
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool KeyReachesPlayer(const QKeyEvent& key, const QWidget& target, const QList<QWidget*>& fields,
+                      const QList<QWidget*>& parts) {
+    const auto inside = [&target](const QWidget* w) {
+        return w == &target || w->isAncestorOf(&target);
+    };
+    // Comma and period are in no dart's name: they step the footage a frame from the pad too,
+    // so that a scorer finds the frame a dart lands on without leaving the keyboard.
+    return std::none_of(fields.begin(), fields.end(), inside) &&
+           (IsFrameStep(key) || std::none_of(parts.begin(), parts.end(), inside));
+}
+
 bool PerformPlayerKey(PlayerWindow& player, const QKeyEvent& key, int64_t pressedAt) {
     const std::optional<PlayerKey> asked = PlayerKeyOf(key);
     if (!asked) {
@@ -69,7 +83,7 @@ bool PerformPlayerKey(PlayerWindow& player, const QKeyEvent& key, int64_t presse
     case PlayerKey::Undo:
     case PlayerKey::Redo:
         if (player.recordsOnFootage()) {
-            *asked == PlayerKey::Redo ? player.redoTap() : player.undoTap();
+            *asked == PlayerKey::Redo ? player.taps().redoTap() : player.taps().undoTap();
         } else {
             *asked == PlayerKey::Redo ? player.times().redo() : player.times().undo();
         }
@@ -122,9 +136,9 @@ bool PerformPlayerKey(PlayerWindow& player, const QKeyEvent& key, int64_t presse
         return true;
     case PlayerKey::Tap:
         // A held Enter is one tap, never one a repeat.
-        return key.isAutoRepeat() || player.tap(pressedAt);
+        return key.isAutoRepeat() || player.taps().tap(pressedAt);
     case PlayerKey::UndoTap:
-        return player.undoTap();
+        return player.taps().undoTap();
     }
     return false;
 }

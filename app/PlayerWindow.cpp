@@ -21,19 +21,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 
 PlayerWindow::PlayerWindow(Engine& engine, RunState& run, MatchDocument& document,
                            Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), m_engine(&engine), m_run(run), m_document(document),
-      m_settings(settings) {
+      m_settings(settings), m_taps(*this, engine, run) {
     chooseFootage = [this](const QString& initial) {
         return QFileDialog::getOpenFileName(
             this, tr("Open footage"), initial,
@@ -168,8 +166,8 @@ void PlayerWindow::connectEngine(Engine& engine) {
         }
     });
     // The list shows each tap as it is made.
-    connect(&engine, &Engine::timesRecorded, this, [this](const Match& match) {
-        m_match = std::make_shared<const Match>(match);
+    connect(&engine, &Engine::timesRecorded, this, [this](std::shared_ptr<const Match> match) {
+        m_match = std::move(match);
         m_times->showRecorded(*m_match, m_shownIndex);
     });
     connect(&engine, &Engine::tapRefused, this, &PlayerWindow::showRefusal);
@@ -221,12 +219,9 @@ bool PlayerWindow::openFootage(const QString& path) {
                      info.durationMs);
     m_footageSize = QSize(info.width, info.height);
 
-    m_media = std::make_unique<FootagePlayer>(path, *m_pipe, m_transport->speed());
+    m_media = std::make_unique<FootagePlayer>(path, m_clock, *m_pipe, m_transport->speed());
     connect(m_media.get(), &FootagePlayer::playingChanged, this, [this](bool playing) {
         m_transport->setPlaying(playing);
-        if (playing) {
-            m_seek.playing();
-        }
         updateLayout();
     });
     // Played to its end, the footage stays paused on its last frame, where every key and
@@ -267,7 +262,6 @@ void PlayerWindow::closeFootage() {
     m_pipe->clear();
     m_frameMs = -1;
     m_frameIndex = -1;
-    m_seek.clear();
     m_footageSize = {};
     m_view->clearFrame();
 }
@@ -279,9 +273,7 @@ void PlayerWindow::takeFrame() {
     }
     m_frameMs = frame.ms;
     m_frameIndex = frame.index;
-    if (const std::optional<int64_t> again = m_seek.shown(m_frameIndex, m_media->playing())) {
-        seekMedia(*again);
-    }
+    m_media->shown(m_frameIndex);
     const int entry = frame.boardEntry;
     QImage preview = std::move(frame.preview);
     m_view->setFootageFrame(std::move(frame));
@@ -337,27 +329,19 @@ int64_t PlayerWindow::durationMs() const {
     return BoardAlone::durationMs(*m_match);
 }
 
-void PlayerWindow::seekMedia(int64_t frame) {
-    const bool playing =
-        m_media->seekTo(m_clock.startMs(frame), m_frameIndex >= m_clock.lastFrame());
-    m_seek.asked(frame, playing);
-}
-
 void PlayerWindow::seekFrame(int64_t index) {
     if (!hasFootage()) {
         seek(m_clock.startMs(index));
         return;
     }
     m_media->pause();
-    m_seek.userSeek();
-    seekMedia(m_clock.clampFrame(index));
+    m_media->seekFrame(m_clock.clampFrame(index), m_frameIndex);
 }
 
 void PlayerWindow::seek(int64_t ms) {
     ms = std::clamp<int64_t>(ms, 0, durationMs());
     if (hasFootage()) {
-        m_seek.userSeek();
-        seekMedia(m_clock.frameForSeek(ms));
+        m_media->seekFrame(m_clock.frameForSeek(ms), m_frameIndex);
         return;
     }
     m_board.setMoment(ms);
@@ -387,18 +371,12 @@ double PlayerWindow::speed() const {
 }
 
 int64_t PlayerWindow::stepFrom() const {
-    return m_seek.from(m_frameIndex);
+    return m_media ? m_media->stepFrom(m_frameIndex) : std::max<int64_t>(m_frameIndex, 0);
 }
 
 void PlayerWindow::togglePlay() {
-    if (!hasFootage()) {
-        return;
-    }
-    if (m_media->playing()) {
-        m_media->pause();
-    } else {
-        m_seek.forgetTarget();
-        m_media->play();
+    if (hasFootage()) {
+        m_media->playing() ? m_media->pause() : m_media->playOn();
     }
 }
 
@@ -417,45 +395,6 @@ bool PlayerWindow::startRecording() {
     // Before the run begins: the board it lays over the frames is this entry's.
     m_shownIndex = 0;
     return m_run.startMediaRecording();
-}
-
-bool PlayerWindow::tap(int64_t pressedAt) {
-    if (!recordsOnFootage() || m_engine == nullptr) {
-        return false;
-    }
-    int64_t frame = m_view->frameOnScreenAt(pressedAt);
-    if (frame < 0) {
-        frame = std::max<int64_t>(m_frameIndex, 0);
-    }
-    m_engine->tap(m_clock.startMs(frame));
-    return true;
-}
-
-int64_t PlayerWindow::enteredAtMs() const {
-    if (!hasFootage()) {
-        return std::max<int64_t>(m_board.moment(), 0);
-    }
-    int64_t frame = m_lastPressAt >= 0 ? m_view->frameOnScreenAt(m_lastPressAt) : -1;
-    if (frame < 0) {
-        frame = std::max<int64_t>(m_frameIndex, 0);
-    }
-    return m_clock.startMs(frame);
-}
-
-bool PlayerWindow::undoTap() {
-    if (!recordsOnFootage() || m_engine == nullptr) {
-        return false;
-    }
-    m_engine->undoTap();
-    return true;
-}
-
-bool PlayerWindow::redoTap() {
-    if (!recordsOnFootage() || m_engine == nullptr) {
-        return false;
-    }
-    m_engine->redoTap();
-    return true;
 }
 
 void PlayerWindow::showRefusal(const TapRefusal& refusal) {
@@ -491,32 +430,18 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!event->isInputEvent() || widget == nullptr || widget->window() != this) {
         return QWidget::eventFilter(watched, event);
     }
-    // Every input event teaches the tap clock how the platform's timestamps relate to ours;
-    // the key's own moment is what a tap is about.
-    const int64_t pressedAt =
-        m_tapClock.arrival(static_cast<QInputEvent*>(event)->timestamp(), TapClock::now());
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
-        m_lastPressAt = pressedAt;
-    }
-    if (event->type() != QEvent::KeyPress) {
-        return QWidget::eventFilter(watched, event);
-    }
-    // The offset field takes its own digits, signs and arrows.
-    QWidget* offset = &m_times->offsetField();
-    QWidget* scale = &m_burn->scaleField();
-    if (widget == offset || offset->isAncestorOf(widget) || widget == scale ||
-        scale->isAncestorOf(widget)) {
-        return QWidget::eventFilter(watched, event);
-    }
-    // So do the workspace's parts: Space, Enter and the letters are darts on the pad. Comma
-    // and period are in no dart's name: they step the footage a frame from the pad too, so
-    // that a scorer finds the frame a dart lands on without leaving the keyboard.
+    // The key's own moment is what a tap is about.
+    const int64_t pressedAt = m_taps.arrived(*static_cast<QInputEvent*>(event));
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool frameStep = IsFrameStep(*key);
-    for (int i = 1; i < m_workspace->count() && !frameStep; ++i) {
-        if (m_workspace->widget(i)->isAncestorOf(widget)) {
-            return QWidget::eventFilter(watched, event);
-        }
+    QList<QWidget*> parts;
+    for (int i = 1; i < m_workspace->count(); ++i) {
+        parts.append(m_workspace->widget(i));
     }
-    return PerformPlayerKey(*this, *key, pressedAt) || QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress &&
+        KeyReachesPlayer(*key, *widget,
+                         QList<QWidget*>{&m_times->offsetField(), &m_burn->scaleField()}, parts) &&
+        PerformPlayerKey(*this, *key, pressedAt)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

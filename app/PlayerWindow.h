@@ -4,8 +4,8 @@
 #include "app/BurnInPanel.h"
 #include "app/FootageClock.h"
 #include "app/FootagePlayer.h"
+#include "app/FootageTaps.h"
 #include "app/RunState.h"
-#include "app/SeekState.h"
 #include "app/Settings.h"
 #include "app/TapClock.h"
 #include "app/TransportBar.h"
@@ -46,8 +46,9 @@ class TimesPanel;
 // when its key was pressed (the key event's own time against the times the frames were
 // shown), stored under the one frame rule (FootageClock).
 //
-// The window composes its parts: the footage's backend (FootagePlayer), the seeks on their
-// way to the screen (SeekState), the key map (PlayerKeys), the transport controls
+// The window composes its parts: the footage's backend with the seeks on their way to the
+// screen (FootagePlayer, SeekState), the moments keys went down and the taps (FootageTaps), the
+// key map (PlayerKeys), the transport controls
 // (TransportBar), the times with their nudges and shift (TimesPanel), the board's design and the
 // burn-in (BurnInPanel), the board without footage (BoardAlone), the view (PlayerView) and
 // the frame pipe; every frame sum is the footage clock's (FootageClock). Whether a recording runs,
@@ -90,10 +91,6 @@ public:
     // Start of the frame on screen under the frame rule, ms on the footage's clock (-1
     // before the first frame), and its index.
     int64_t frameMs() const { return m_frameMs; }
-    // Where a dart entered in the workspace belongs: the start of the frame that was on
-    // screen when its key or click went down (not a frame still being fetched after a burst
-    // of frame steps); the board's moment without footage.
-    int64_t enteredAtMs() const;
     int64_t frameIndex() const { return m_frameIndex; }
     const FootageClock& clock() const { return m_clock; }
     // The moment the board shows when scrubbing without footage.
@@ -114,16 +111,13 @@ public:
     int64_t durationMs() const;
     void setSpeed(double rate);
 
-    // Recording on the footage: started anywhere (through run, so that a key pressed right
-    // after the start is a tap already), taps and undos given to the engine. Each returns
-    // false, doing nothing, when no recording on footage runs (startRecording: when there is
-    // no footage or a run is going). pressedAt: when the key was pressed (TapClock's
-    // milliseconds); the tap gets the frame on screen then.
+    // Recording on the footage, started anywhere (through run, so that a key pressed right
+    // after the start is a tap already); false, doing nothing, when there is no footage or a
+    // run is going. Its taps, and the moments darts entered in the workspace belong to, are
+    // taps'.
     bool startRecording();
-    bool tap(int64_t pressedAt = TapClock::now());
-    bool undoTap();
-    bool redoTap();
     bool recordsOnFootage() const { return m_run.recordsOnFootage(); }
+    FootageTaps& taps() { return m_taps; }
 
     // The times beside the footage: their list, nudges and shift (TimesPanel).
     TimesPanel& times() { return *m_times; }
@@ -169,7 +163,6 @@ private:
     void updateLayout();
     void showRefusal(const TapRefusal& refusal);
     void pickEntry(int index);
-    void seekMedia(int64_t frame);
     void redrawBoard();
     void updateTimeline();
 
@@ -187,13 +180,9 @@ private:
     QSize m_footageSize;
     int64_t m_frameMs = -1;
     int64_t m_frameIndex = -1;
-    SeekState m_seek;
     BoardAlone m_board;
     int m_lastBoardEntry = -3;
-    // A starved window may handle a key seconds late: the frames it remembers reach back
-    // further than that.
-    TapClock m_tapClock{5000};
-    int64_t m_lastPressAt = -1; // the tap clock's reading of the last key or click
+    FootageTaps m_taps;
     int m_shownIndex = -1;
 
     PlayerView* m_view = nullptr;

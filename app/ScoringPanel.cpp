@@ -30,7 +30,7 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
             m_window.settings().setFootageFor(path, player.footagePath());
         }
     };
-    m_session->frameMs = [this] { return m_window.player().enteredAtMs(); };
+    m_session->frameMs = [this] { return m_window.player().taps().enteredAtMs(); };
     m_pad = new ScoringPad(this);
     m_sheet = new ScoreSheetView(*m_session, this);
     m_status = new QLabel(this);

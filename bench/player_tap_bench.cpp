@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     Settings settings;
     PlayerWindow player(engine, run, document, settings);
     player.setMatch(document.match());
-    engine.load(match);
+    engine.load(std::make_shared<const Match>(match));
     engine.rewind();
     if (!player.openFootage(footage)) {
         std::fprintf(stderr, "%s\n", player.statusLine().text().toLocal8Bit().constData());
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     }
 
     Match recorded;
-    QObject::connect(&engine, &Engine::timesRecorded, [&](const Match& m) { recorded = m; });
+    QObject::connect(&engine, &Engine::timesRecorded,
+                     [&](const std::shared_ptr<const Match>& m) { recorded = *m; });
     std::vector<int64_t> handledFrames;
     struct KeyWatch : QObject {
         PlayerWindow* player;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,9 @@ public:
         report([picture](Engine& e) { emit e.pictureReady(picture); });
     }
 
-    void load(Match match) {
+    void load(std::shared_ptr<const Match> match) {
         if (m_mode == EngineMode::Idle) {
-            m_match = std::move(match);
+            m_snapshot = match ? std::move(match) : std::make_shared<const Match>();
             m_index = -1;
         }
     }
@@ -61,7 +62,7 @@ public:
         if (m_mode != EngineMode::Idle) {
             return;
         }
-        const Entry* entry = m_match.at(index);
+        const Entry* entry = match().at(index);
         if (entry == nullptr || entry->dart < 0) {
             index = 0;
         }
@@ -76,16 +77,18 @@ public:
         if (m_mode != EngineMode::Idle) {
             return;
         }
-        const Entry* current = m_match.at(m_index);
-        if (current == nullptr || m_match.at(m_index + 1) == nullptr) {
-            m_match = WithCleanTimes(std::move(m_match));
+        const Entry* current = m_snapshot->at(m_index);
+        if (current == nullptr || m_snapshot->at(m_index + 1) == nullptr) {
+            cleanTimes();
             reportMatch();
             report([](Engine& e) { emit e.recordingEnded(RecordingEnd::NotStarted, {}); });
             return;
         }
         // The recording continues the timeline of the entry shown.
         m_start = stampMs - current->time;
-        m_backup = m_match;
+        // The one copy of the match a recording makes: the times it stamps. The snapshot
+        // stays as it was, for an undo and an abort to go back to.
+        m_recorded.emplace(*m_snapshot);
         setMode(EngineMode::Recording);
     }
 
@@ -103,14 +106,15 @@ public:
         // cannot keep: refused here, while the user can still tap again.
         const int previous = lastDartUpTo(m_index);
         const int64_t elapsed = stampMs - m_start;
-        if (previous >= 0 && elapsed < m_match.entries[size_t(previous)].time) {
+        const Match& timed = match();
+        if (previous >= 0 && elapsed < timed.entries[size_t(previous)].time) {
             int next = m_index + 1;
-            if (const Entry* start = m_match.at(next); start != nullptr && start->dart == 0) {
+            if (const Entry* start = timed.at(next); start != nullptr && start->dart == 0) {
                 ++next;
             }
-            if (m_match.at(next) != nullptr) {
+            if (timed.at(next) != nullptr) {
                 report([refusal = TapRefusal{shownAt(next, true), elapsed, shownAt(previous, false),
-                                             m_match.entries[size_t(previous)].time}](Engine& e) {
+                                             timed.entries[size_t(previous)].time}](Engine& e) {
                     emit e.tapRefused(refusal);
                 });
             }
@@ -128,12 +132,13 @@ public:
         m_taps.pop_back();
         m_redoTaps.push_back(stampMs);
         for (int index = back + 1; index <= m_index; ++index) {
-            if (Entry* mark = m_match.at(index); mark != nullptr && m_backup.at(index) != nullptr) {
-                mark->time = m_backup.at(index)->time;
+            if (Entry* mark = m_recorded->at(index);
+                mark != nullptr && m_snapshot->at(index) != nullptr) {
+                mark->time = m_snapshot->at(index)->time;
             }
         }
         m_index = back;
-        if (const Entry* mark = m_match.at(m_index); mark != nullptr && show(m_index)) {
+        if (const Entry* mark = match().at(m_index); mark != nullptr && show(m_index)) {
             const ShownEntry shown = shownAt(m_index, true);
             report([shown](Engine& e) { emit e.entryShown(shown); });
         }
@@ -159,18 +164,18 @@ public:
             reportFinished(EngineJob::Export, busy());
             return;
         }
-        m_match = WithCleanTimes(std::move(m_match));
+        cleanTimes();
         // An AVI is compressed or not as the score file says; the score file itself is
         // never written over.
         if (request.codec == VideoCodec::Video1 || request.codec == VideoCodec::Raw) {
-            request.codec = m_match.compress ? VideoCodec::Video1 : VideoCodec::Raw;
+            request.codec = m_snapshot->compress ? VideoCodec::Video1 : VideoCodec::Raw;
         }
         if (request.scorePath.empty()) {
-            request.scorePath = m_match.path;
+            request.scorePath = m_snapshot->path;
         }
         const ExportResult result = runJob(
             EngineJob::Export, id, [&](const ExportProgressFn& progress, const ExportStopFn& stop) {
-                return ExportVideo(m_match, request, progress, stop);
+                return ExportVideo(*m_snapshot, request, progress, stop);
             });
         reportMatch();
         reportFinished(EngineJob::Export, result);
@@ -241,8 +246,9 @@ private:
 
     // The index of the last dart at or before index; -1 for none.
     int lastDartUpTo(int index) const {
-        for (int i = std::min(index, m_match.count() - 1); i >= 0; --i) {
-            if (m_match.entries[size_t(i)].dart > 0) {
+        const Match& m = match();
+        for (int i = std::min(index, m.count() - 1); i >= 0; --i) {
+            if (m.entries[size_t(i)].dart > 0) {
                 return i;
             }
         }
@@ -250,8 +256,8 @@ private:
     }
 
     ShownEntry shownAt(int index, bool recordingFlag) const {
-        const Entry& mark = m_match.entries[size_t(index)];
-        return {index + 1, m_match.count(), mark.round, mark.player, mark.dart, recordingFlag};
+        const Entry& mark = match().entries[size_t(index)];
+        return {index + 1, match().count(), mark.round, mark.player, mark.dart, recordingFlag};
     }
 
     // Gives the next entry the stamp and shows it.
@@ -261,6 +267,15 @@ private:
         reportRecorded();
     }
 
+    // A match given with times that run backwards (the document's never do) is held with
+    // zeros from the backward step on, as the file would be read back: the one case where
+    // the engine takes a copy of a snapshot outside a recording.
+    void cleanTimes() {
+        if (!TimesRunForward(*m_snapshot)) {
+            m_snapshot = std::make_shared<const Match>(WithCleanTimes(*m_snapshot));
+        }
+    }
+
     // Queues a signal to be emitted on the Engine's thread.
     template <class F> void report(F emitter) {
         Engine* engine = &m_engine;
@@ -268,12 +283,14 @@ private:
     }
 
     void reportMatch() {
-        report([match = m_match](Engine& e) { emit e.matchChanged(match); });
+        report([match = m_snapshot](Engine& e) { emit e.matchChanged(match); });
     }
 
     void reportRecorded() {
         if (recording()) {
-            report([match = m_match](Engine& e) { emit e.timesRecorded(match); });
+            report([match = std::make_shared<const Match>(*m_recorded)](Engine& e) {
+                emit e.timesRecorded(match);
+            });
         }
     }
 
@@ -288,27 +305,28 @@ private:
     void advance(int64_t stampMs) {
         // Match times are 32-bit, like the clock readings of the first recordings.
         const auto elapsed = static_cast<int32_t>(stampMs - m_start);
-        const Entry* current = m_match.at(m_index);
+        const Match& shownMatch = match(); // a recording's own times, which it stamps here
+        const Entry* current = shownMatch.at(m_index);
         const int32_t previous = current != nullptr ? current->time : 0;
         int index = m_index + 1;
-        Entry* mark = m_match.at(index);
+        const Entry* mark = shownMatch.at(index);
         if (mark != nullptr && recording() && mark->dart == 0) {
             // The turn start lies halfway between the last dart and this tap; the tap itself
             // belongs to the first dart of the new turn.
-            mark->time = TurnStartTime(previous, elapsed);
-            mark = m_match.at(++index);
+            m_recorded->at(index)->time = TurnStartTime(previous, elapsed);
+            mark = shownMatch.at(++index);
         }
         if (mark != nullptr) {
             if (recording()) {
-                mark->time = elapsed;
+                m_recorded->at(index)->time = elapsed;
             }
-            const ShownEntry shown{index + 1,    m_match.count(), mark->round,
-                                   mark->player, mark->dart,      recording()};
+            const ShownEntry shown{index + 1,    shownMatch.count(), mark->round,
+                                   mark->player, mark->dart,         recording()};
             report([shown](Engine& e) { emit e.entryShown(shown); });
         }
         m_index = index;
 
-        bool ended = recording() && index + 1 == m_match.count();
+        bool ended = recording() && index + 1 == shownMatch.count();
         if (!show(index)) {
             // Nothing to show there: the preview keeps the entry before, and a recording ends
             // with the times it has.
@@ -322,10 +340,10 @@ private:
 
     bool show(int index) {
         if (!m_drawPictures) {
-            return HasEntryBoard(m_match, index);
+            return HasEntryBoard(match(), index);
         }
         QImage picture = MakeBoardImage({});
-        if (!RenderEntry(m_match, index, picture, {})) {
+        if (!RenderEntry(match(), index, picture, {})) {
             return false;
         }
         report([picture](Engine& e) { emit e.pictureReady(picture); });
@@ -336,19 +354,19 @@ private:
         RecordingEnd how = RecordingEnd::Aborted;
         QString reason;
         if (abort) {
-            m_match = m_backup;
-        } else if (!TimesRunForward(m_match)) {
+            // The snapshot still holds the times the recording started from.
+        } else if (!TimesRunForward(*m_recorded)) {
             // Saved, these would be read back as zeros from the backward step on: the file
             // keeps the times it had.
             how = RecordingEnd::SaveFailed;
             reason = ReasonText({MessageId::TimesRunBackward, {}});
-            m_match = m_backup;
         } else {
             // The document saves them, and says so if the file refuses.
-            report([match = m_match](Engine& e) { emit e.timesTaken(match); });
+            m_snapshot = std::make_shared<const Match>(std::move(*m_recorded));
+            report([match = m_snapshot](Engine& e) { emit e.timesTaken(match); });
             how = RecordingEnd::Saved;
         }
-        m_backup = {};
+        m_recorded.reset();
         m_taps.clear();
         m_redoTaps.clear();
         setMode(EngineMode::Idle);
@@ -360,8 +378,11 @@ private:
     std::shared_ptr<Shared> m_shared;
     CallQueue m_commands;
 
-    Match m_match;
-    Match m_backup;   // the match as it was when the recording started
+    // The match as the document gave it, shared and never changed here.
+    std::shared_ptr<const Match> m_snapshot = std::make_shared<const Match>();
+    // While recording: the snapshot's copy with the times stamped so far.
+    std::optional<Match> m_recorded;
+    const Match& match() const { return m_recorded ? *m_recorded : *m_snapshot; }
     int m_index = -1; // entry shown; -1 or past the end: none
     EngineMode m_mode = EngineMode::Idle;
     bool m_drawPictures = true;
@@ -422,7 +443,7 @@ void Engine::showTitle() {
     command([](Work& w) { w.showTitle(); });
 }
 
-void Engine::load(Match match) {
+void Engine::load(std::shared_ptr<const Match> match) {
     command([match = std::move(match)](Work& w) mutable { w.load(std::move(match)); });
 }
 

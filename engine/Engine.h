@@ -87,8 +87,10 @@ public:
 
     // The title picture, as the preview shows it before anything is loaded.
     void showTitle();
-    // Replaces the match; nothing is shown until the next rewind. Only while idle.
-    void load(Match match);
+    // Replaces the match with the document's snapshot, which the engine shares and never
+    // changes (a recording stamps a copy of its own); nothing is shown until the next rewind.
+    // Only while idle.
+    void load(std::shared_ptr<const Match> match);
     // Shows the first entry. Only while idle: a running recording or export is not
     // disturbed.
     void rewind();
@@ -146,17 +148,17 @@ signals:
     void entryShown(const ShownEntry& entry);
     void modeChanged(EngineMode mode);
     // The match as the engine holds it after a run ended (times recorded, restored or
-    // cleaned), for whoever keeps a copy.
-    void matchChanged(const Match& match);
+    // cleaned).
+    void matchChanged(std::shared_ptr<const Match> match);
     // While recording: the match with the times so far, after every tap, undo and redo.
-    void timesRecorded(const Match& match);
+    void timesRecorded(std::shared_ptr<const Match> match);
     void tapRefused(const TapRefusal& refusal);
     // reason: why the save failed (the file and the system's reason, in the user's
     // language), empty otherwise.
     void recordingEnded(RecordingEnd how, const QString& reason);
     // A recording reached its last entry: the match with every time it stamped, for the
     // document to save (recordingEnded follows).
-    void timesTaken(const Match& match);
+    void timesTaken(std::shared_ptr<const Match> match);
     // Before the first frame and whenever the percentage changes.
     void jobProgress(EngineJob job, int percent);
     // Once for every job given, after its last jobProgress. A failure's result.error names

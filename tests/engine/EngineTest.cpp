@@ -42,14 +42,14 @@ protected:
         // As the window does: a recording's times go to the document, which saves them.
         ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
         QObject::connect(&engine(), &Engine::timesTaken, &m_document,
-                         [this](const Match& timed) { m_document.takeTimes(timed, "Record"); });
+                         [this](const auto& timed) { m_document.takeTimes(*timed, "Record"); });
     }
 
     Engine& engine() { return *m_engine; }
 
     // Loads m_match and waits until the first entry is shown.
     void LoadAndRewind() {
-        engine().load(m_match);
+        engine().load(std::make_shared<const Match>(m_match));
         engine().rewind();
         ASSERT_TRUE(m_log.Settle(engine()));
         ASSERT_FALSE(m_log.entries.empty());
@@ -166,8 +166,8 @@ TEST_F(EngineTest, TapsOutsideARecordingAndCommandsDuringOneChangeNothing) {
     LoadAndRewind();
     engine().tap(kStart + 100); // idle: ignored
     engine().startRecording(kStart);
-    engine().rewind();                 // a run is not disturbed by a rewind
-    engine().load(Match());            // nor by a load
+    engine().rewind();                              // a run is not disturbed by a rewind
+    engine().load(std::make_shared<const Match>()); // nor by a load
     engine().exportVideo(m_videoPath); // nor by an export, which is refused and says so
     engine().tap(kStart + 200);
     engine().abortRecording();
@@ -191,7 +191,7 @@ TEST_F(EngineTest, StartWithoutANextEntryIsRefused) {
     only.round = 1;
     only.player = 1;
     only.dart = 0;
-    engine().load(single);
+    engine().load(std::make_shared<const Match>(single));
     engine().rewind();
     engine().startRecording(kStart);
     engine().tap(kStart + 100);

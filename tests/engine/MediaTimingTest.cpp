@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
         // As the window does: a recording's times are the document's to save.
         QObject::connect(m_engine.get(), &Engine::timesTaken, &m_document,
-                         [this](const Match& timed) { m_document.takeTimes(timed, "Record"); });
+                         [this](const auto& timed) { m_document.takeTimes(*timed, "Record"); });
         QObject::connect(&m_document, &MatchDocument::written,
                          [this](bool ok, const QString& reason) {
                              m_saves.push_back(ok);
@@ -35,8 +35,8 @@ protected:
         QObject::connect(m_engine.get(), &Engine::tapRefused,
                          [this](const TapRefusal& r) { m_refusals.push_back(r); });
         QObject::connect(m_engine.get(), &Engine::timesRecorded,
-                         [this](const Match& m) { m_recorded.push_back(Times(m)); });
-        m_engine->load(m_match);
+                         [this](const auto& m) { m_recorded.push_back(Times(*m)); });
+        m_engine->load(std::make_shared<const Match>(m_match));
         m_engine->rewind();
         ASSERT_TRUE(m_log.Settle(*m_engine));
     }
@@ -116,7 +116,7 @@ TEST_F(MediaTimingTest, TimesThatWouldRunBackwardsAreNeverSavedOverTheFile) {
     const std::string before = ReadBytes(m_path);
     m_match.entries[1].time = 5000;
     m_match.entries[2].time = 100;
-    m_engine->load(m_match);
+    m_engine->load(std::make_shared<const Match>(m_match));
     m_engine->showEntry(2);
     m_engine->startMediaRecording();
     m_engine->tap(6000);
@@ -214,7 +214,7 @@ TEST_F(MediaTimingTest, UndoAcrossATurnStartTakesBackTheStartAndTheDart) {
                        "[DATA]\nR01-1=20\nR01-2=5,5\n\n[TIME]\nR01-1=1000\nR01-2=3000,4000\n");
     ASSERT_TRUE(OpenScoreFile(m_match, m_path));
     ASSERT_TRUE(m_document.open(QString::fromStdString(m_path)).loaded);
-    m_engine->load(m_match);
+    m_engine->load(std::make_shared<const Match>(m_match));
     m_engine->rewind();
     m_engine->startMediaRecording();
     m_engine->tap(400);
@@ -303,9 +303,9 @@ TEST(MediaTimingAcrossLegs, EachLegsTimesGoIntoItsOwnSection) {
     ASSERT_TRUE(document.open(QString::fromStdString(path)).loaded);
     auto engine = std::make_unique<Engine>();
     QObject::connect(engine.get(), &Engine::timesTaken, &document,
-                     [&document](const Match& timed) { document.takeTimes(timed, "Record"); });
+                     [&document](const auto& timed) { document.takeTimes(*timed, "Record"); });
     EngineLog log{*engine};
-    engine->load(match);
+    engine->load(std::make_shared<const Match>(match));
     engine->rewind();
     ASSERT_TRUE(log.Settle(*engine));
     engine->startMediaRecording();

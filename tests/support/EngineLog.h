@@ -26,7 +26,7 @@ public:
                 [this](const ShownEntry& e) { entries.push_back(e); });
         connect(&engine, &Engine::modeChanged, this, [this](EngineMode m) { modes.push_back(m); });
         connect(&engine, &Engine::matchChanged, this,
-                [this](const Match& m) { matches.push_back(m); });
+                [this](const std::shared_ptr<const Match>& m) { matches.push_back(*m); });
         connect(&engine, &Engine::recordingEnded, this,
                 [this](RecordingEnd how) { recordings.push_back(how); });
         connect(&engine, &Engine::jobProgress, this,
