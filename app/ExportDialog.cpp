@@ -468,8 +468,9 @@ void ExportDialog::accept() {
 
 std::optional<ExportSettings> ChooseExportSettings(const ExportSettings& last,
                                                    const std::optional<FootageFormat>& footage,
-                                                   QWidget* parent) {
+                                                   const PreviewMoment& moment, QWidget* parent) {
     ExportDialog dialog(last, footage, parent);
+    dialog.preview().setMoment(moment);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

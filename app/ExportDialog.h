@@ -26,6 +26,7 @@ class QLineEdit;
 class QPushButton;
 
 struct ExportPreset;
+struct PreviewMoment;
 
 // The size and frame rate of the footage an overlay is made for.
 struct FootageFormat {
@@ -88,11 +89,11 @@ struct ExportPreset {
 
 class Match;
 
-// Shows the dialog with last (fitted to the footage, when there is one): the accepted
-// settings, for the caller to remember.
+// Shows the dialog with last (fitted to the footage, when there is one), its preview at
+// moment: the accepted settings, for the caller to remember.
 std::optional<ExportSettings> ChooseExportSettings(const ExportSettings& last,
                                                    const std::optional<FootageFormat>& footage,
-                                                   QWidget* parent);
+                                                   const PreviewMoment& moment, QWidget* parent);
 // The status line before an export: how long the video runs and how many frames it has.
 QString ExportLengthStatus(const Match& match, const ExportRequest& request);
 // The last video's name with the suffix of the format now chosen (empty stays empty).

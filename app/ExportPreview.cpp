@@ -22,28 +22,12 @@ void PaintChecker(QImage& into) {
     }
 }
 
-// Mid-leg, the first dart of a visit thrown, so that every part of the board shows.
-BoardState SampleState() {
-    BoardState state;
-    state.header = "501 \u00B7 First to 3 legs \u00B7 Leg 2";
-    state.names[0] = ExportPreview::tr("Player 1");
-    state.names[1] = ExportPreview::tr("Player 2");
-    state.legs[0] = 1;
-    state.score[0] = 81;
-    state.score[1] = 140;
-    state.thrower = 1;
-    state.visitPlayer = 1;
-    state.visit = {"T20"};
-    state.visitTotal = 60;
-    state.route = {"T19", "D12"};
-    state.stats[0] = "Avg 92.4";
-    state.stats[1] = "Avg 85.1";
-    return state;
-}
-
 } // namespace
 
-QImage ExportPreviewPicture(const ExportRequest& request, const QImage& still, QSize box) {
+QImage ExportPreviewPicture(const ExportRequest& request, const PreviewMoment& moment,
+                            const QImage& still, QSize box) {
+    static const Match kNoMatch;
+    const Match& match = moment.match ? *moment.match : kNoMatch;
     const RenderOptions& render = request.render;
     const QSize frame = request.frameSize.isEmpty() ? BoardSize(render.scale) : request.frameSize;
     const double fit = std::min({1.0, static_cast<double>(box.width()) / frame.width(),
@@ -59,15 +43,24 @@ QImage ExportPreviewPicture(const ExportRequest& request, const QImage& still, Q
         painter.drawImage(picture.rect(), still);
     }
     if (render.design == BoardDesign::Broadcast) {
-        const BoardScene scene = LayoutBroadcast(SampleState(), size, render.broadcast);
-        PaintBroadcast(picture, scene);
+        // The board laid out for the preview's own size, over a clear picture.
+        RenderOptions broadcast = render;
+        broadcast.frameSize = size;
+        broadcast.background = Background{Background::Kind::Transparent, {}};
+        QImage board = MakeBoardImage(broadcast);
+        if (!RenderMoment(match, moment.ms, board, broadcast)) {
+            RenderTitle(board, broadcast);
+        }
+        QPainter(&picture).drawImage(0, 0, board);
         return picture;
     }
     // The classic board at the export's scale, shrunk with the frame, in the chosen place.
     RenderOptions classic = render;
     classic.scale = std::clamp(render.scale * fit, kMinScale, kMaxScale);
     QImage board = MakeBoardImage(classic);
-    RenderTitle(board, classic);
+    if (!RenderMoment(match, moment.ms, board, classic)) {
+        RenderTitle(board, classic);
+    }
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (request.frameSize.isEmpty()) {
@@ -87,6 +80,11 @@ void ExportPreview::setStill(const QImage& still) {
     redraw();
 }
 
+void ExportPreview::setMoment(const PreviewMoment& moment) {
+    m_moment = moment;
+    redraw();
+}
+
 void ExportPreview::setRequest(const ExportRequest& request) {
     m_request = request;
     m_haveRequest = true;
@@ -95,7 +93,7 @@ void ExportPreview::setRequest(const ExportRequest& request) {
 
 void ExportPreview::redraw() {
     if (m_haveRequest) {
-        m_picture = ExportPreviewPicture(m_request, m_still);
+        m_picture = ExportPreviewPicture(m_request, m_moment, m_still);
         update();
     }
 }

@@ -11,16 +11,21 @@
 #include "app/PlayerWindow.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "engine/MatchDocument.h"
+#include "render/Renderer.h"
+#include "video/ExportPlan.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -45,6 +50,16 @@ std::string Probe(const std::string& path) {
         out.pop_back();
     }
     return out;
+}
+
+// The short match at its last dart, as the window would give the dialog.
+PreviewMoment ShortMatchMoment() {
+    TempDir dir;
+    const std::string path = dir.File("short.txt");
+    WriteBytes(path, kShortMatch);
+    auto match = std::make_shared<Match>();
+    EXPECT_TRUE(OpenScoreFile(*match, path));
+    return {match, match->entries.back().time};
 }
 
 struct PresetCase {
@@ -315,6 +330,7 @@ TEST(ExportDialogTest, PresetsAndCustomSettingsTakeTheFootagesRateAndSize) {
 // The preview follows every field at once: each step of the table must change its picture.
 TEST(ExportDialogTest, PreviewFollowsThemeLayoutPlaceAndSize) {
     ExportDialog dialog(ExportSettings::presets()[1].settings);
+    dialog.preview().setMoment(ShortMatchMoment());
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -361,6 +377,7 @@ TEST(ExportDialogTest, PreviewDrawsOverACheckerOrTheFootage) {
     ExportSettings transparent = ExportSettings::presets()[1].settings;
     transparent.theme = QStringLiteral("broadcast");
     ExportDialog bare(transparent);
+    bare.preview().setMoment(ShortMatchMoment());
     const QImage checker = bare.preview().picture();
     // Where the broadcast board sits, the checker is hidden by its panel.
     EXPECT_NE(checker.pixel(checker.width() / 8, checker.height() * 7 / 8), qRgb(0xCC, 0xCC, 0xCC));
@@ -373,6 +390,7 @@ TEST(ExportDialogTest, PreviewDrawsOverACheckerOrTheFootage) {
     FootageFormat footage{QSize(1280, 720), FrameRate{25, 1}, QImage(64, 36, QImage::Format_RGB32)};
     footage.still.fill(qRgb(0xE0, 0x20, 0xA0));
     ExportDialog withFootage(transparent, footage);
+    withFootage.preview().setMoment(ShortMatchMoment());
     const QImage over = withFootage.preview().picture();
     EXPECT_EQ(over.pixel(over.width() - 2, 1), qRgb(0xE0, 0x20, 0xA0));
     // The board itself is drawn over it, bottom left.
@@ -482,6 +500,51 @@ TEST_F(WindowExport, SettingsAreGivenTheFootageAndTheLastNameIsSuggestedAgain) {
     EXPECT_EQ(m_footageSeen[0]->still.size(), QSize(320, 180));
     EXPECT_EQ(m_suggested, (std::vector<std::string>{m_dir.File("match.avi"),
                                                      m_dir.File("elsewhere/first.mkv")}));
+}
+
+// The preview shows the loaded match where the window is, drawn as the export draws that
+// moment, not a made-up board.
+TEST_F(WindowExport, PreviewShowsTheLoadedMatchAtTheMomentOnScreen) {
+    m_window->player().seek(m_window->match().entries[3].time);
+    const PreviewMoment moment = m_window->previewMoment();
+    ASSERT_EQ(moment.ms, m_window->match().entries[3].time);
+    ASSERT_EQ(moment.match, m_window->document().match());
+    ASSERT_GT(moment.ms, 0);
+
+    // What lies under the board: the broadcast board's preview of no match at all.
+    ExportSettings bare = ExportSettings::presets()[1].settings;
+    bare.theme = QStringLiteral("broadcast");
+    const QImage checker = ExportDialog(bare).preview().picture();
+    for (const char* theme : {"broadcast", "classic"}) {
+        ExportSettings settings = ExportSettings::presets()[1].settings;
+        settings.theme = QString::fromLatin1(theme);
+        ExportDialog dialog(settings);
+        dialog.preview().setMoment(moment);
+        const QImage preview = dialog.preview().picture();
+        QImage expected = checker;
+        const ExportRequest request = dialog.settings()->request(QString());
+        RenderOptions options = request.render;
+        options.frameSize = preview.size();
+        options.background = Background{Background::Kind::Transparent, {}};
+        QPoint at(0, 0);
+        if (options.design == BoardDesign::Classic) {
+            // The classic board over its own background, at the scale the frame shrinks it to.
+            options.background = request.render.background;
+            const QSize frame = request.frameSize;
+            const double fit = std::min({1.0, 400.0 / frame.width(), 225.0 / frame.height()});
+            options.scale = std::clamp(options.scale * fit, kMinScale, kMaxScale);
+        }
+        QImage board = MakeBoardImage(options);
+        ASSERT_TRUE(RenderMoment(*moment.match, moment.ms, board, options)) << theme;
+        if (options.design == BoardDesign::Classic) {
+            at = PlaceBoard(preview.size(), board.size(), request.place).topLeft();
+        }
+        QPainter(&expected).drawImage(at, board);
+        EXPECT_EQ(preview, expected) << theme;
+        // The start of the match draws another board.
+        dialog.preview().setMoment({moment.match, 0});
+        EXPECT_NE(dialog.preview().picture(), preview) << theme;
+    }
 }
 
 TEST_F(WindowExport, RefusesTheScoreFileWithTheReasonOnASecondLine) {
