@@ -5,7 +5,7 @@
 #include "app/PlayerWindow.h"
 #include "app/PreviewWidget.h"
 #include "app/ScoreDrop.h"
-#include "app/ScoreWatcher.h"
+#include "engine/ScoreWatcher.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
 #include "app/WarningsPanel.h"

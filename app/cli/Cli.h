@@ -26,6 +26,7 @@ int CliCheck(int argc, char** argv);    // check SCORE.txt
 int CliStats(int argc, char** argv);    // stats SCORE.txt
 int CliBurn(int argc, char** argv);     // burn SCORE.txt FOOTAGE OUT.mp4 [burn options]
 int CliCheckout(int argc, char** argv); // checkout SCORE_LEFT [--darts N] [--out R] [--bull B]
+int CliLive(int argc, char** argv);     // live SCORE.txt [--port N] [board options] [--lan]
 
 // chapters SCORE.txt [--format F] [--events K] [--offset MS] [--fps R] [--footage F] ...
 int CliChapters(int argc, char** argv);

@@ -31,6 +31,8 @@ void PrintUsage(std::FILE* out = stderr) {
                "  vorlat-cli clips SCORE.txt FOOTAGE OUTDIR [--events KINDS] [--before S]\n"
                "            [--after S] [--offset MS] [--burn] [--reel REEL.mp4] [--fade S]\n"
                "            [--crf N]\n"
+               "  vorlat-cli live SCORE.txt [--port N] [--size WxH] [--theme T] [--layout L]\n"
+               "            [--place P] [--lan]\n"
                "  vorlat-cli --help | --version\n",
                out);
 }
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "clips") == 0) {
         return CliClips(subArgc, subArgv);
+    }
+    if (std::strcmp(command, "live") == 0) {
+        return CliLive(subArgc, subArgv);
     }
     PrintUsage();
     return 2;

@@ -7,7 +7,7 @@
 #include "ShortMatch.h"
 #include "TestSupport.h"
 #include "app/Language.h"
-#include "app/ScoreWatcher.h"
+#include "engine/ScoreWatcher.h"
 #include "app/Texts.h"
 #include "app/WarningsPanel.h"
 #include "score/Loader.h"

@@ -1,4 +1,4 @@
-#include "app/ScoreWatcher.h"
+#include "engine/ScoreWatcher.h"
 
 #include "score/ScoreData.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // Long enough to take an editor's truncate-then-write as one change, short enough that the
 // board follows a save at once.
-constexpr int kQuietMs = 150;
+constexpr int kQuietMs = 40;
 
 bool SameEntry(const Entry& a, const Entry& b) {
     return a.time == b.time && a.player == b.player && a.round == b.round && a.dart == b.dart &&
