@@ -9,6 +9,8 @@
 #include "app/ScoringSession.h"
 #include "app/Settings.h"
 
+#include "app/LivePanel.h"
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -48,6 +50,13 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
 
     m_newMatch = new QAction(tr("New match..."), this);
     connect(m_newMatch, &QAction::triggered, this, [this] { newMatch(); });
+    m_live = new LivePanel(window.document(), window.settings(), this);
+    m_liveAction = new QAction(tr("Live board..."), this);
+    connect(m_liveAction, &QAction::triggered, this, [this] {
+        m_live->show();
+        m_live->raise();
+        m_live->activateWindow();
+    });
     addAction(&m_session->undoAction());
     addAction(&m_session->redoAction());
     m_session->undoAction().setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -67,7 +76,7 @@ ScoringPanel::ScoringPanel(MainWindow& window, QWidget* parent)
 }
 
 QList<QAction*> ScoringPanel::panelActions() const {
-    return {m_newMatch, &m_session->undoAction(), &m_session->redoAction()};
+    return {m_newMatch, m_liveAction, &m_session->undoAction(), &m_session->redoAction()};
 }
 
 bool ScoringPanel::newMatch(const QString& path) {
@@ -134,5 +143,6 @@ ScoringPanel& ScoringOf(MainWindow& window) {
     auto* panel = new ScoringPanel(window, &window.player());
     window.player().addWorkspacePart(*panel, panel->panelActions());
     window.addAction(&panel->newMatchAction());
+    window.addAction(&panel->liveAction());
     return *panel;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class DartTimeline;
+class LivePanel;
 class MainWindow;
 class NewMatchDialog;
 class QAction;
@@ -39,9 +40,12 @@ public:
     ScoreSheetView& sheet() { return *m_sheet; }
     QLabel& statusLine() { return *m_status; }
     DartTimeline& timeline() { return *m_timeline; }
-    // "New match...", undo and redo: for the window's menus.
+    // "New match...", "Live board...", undo and redo: for the window's menus.
     QList<QAction*> panelActions() const;
     QAction& newMatchAction() { return *m_newMatch; }
+    QAction& liveAction() { return *m_liveAction; }
+    // The live board's switch and addresses (a window of its own, shown by liveAction).
+    LivePanel& live() { return *m_live; }
 
 private:
     void follow();
@@ -53,6 +57,8 @@ private:
     QLabel* m_status = nullptr;
     DartTimeline* m_timeline = nullptr;
     QAction* m_newMatch = nullptr;
+    QAction* m_liveAction = nullptr;
+    LivePanel* m_live = nullptr;
     bool m_formOpen = false;
 };
 

@@ -62,6 +62,9 @@ LiveServer::LiveServer(MatchDocument& document, Options options, QObject* parent
     m_options.render.background = Background{Background::Kind::Transparent, {}};
     m_code = QString::number(QRandomGenerator::system()->bounded(1000000)).rightJustified(6, '0');
     m_clock.start();
+    // The match as it stands when the server starts shows settled: an event graphic plays
+    // for a dart that comes in, not again for the last one scored before.
+    m_changedAt = -kAnimateMs;
     m_animate.setInterval(kFrameMs);
     connect(&m_animate, &QTimer::timeout, this, [this] {
         if (m_clock.elapsed() - m_changedAt > kAnimateMs) {

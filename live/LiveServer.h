@@ -61,7 +61,9 @@ public:
     // The phone page's address with the code (in the fragment, which no request carries).
     QString pairingUrl() const;
 
-    // The picture the board page shows now, and how many board pages listen.
+    // The picture the board page shows now: the moment of the match's last entry, as far on
+    // as the time since it came in, up to the end of its event graphic (the end at once for
+    // the match as it stood when the server started). And how many board pages listen.
     const QImage& picture() const { return m_picture; }
     int boardListeners() const;
 

@@ -1,12 +1,12 @@
 #include "live/LiveServer.h"
 
 #include "EngineLog.h"
+#include "RawHttp.h"
 #include "ShortMatch.h"
 #include "TestSupport.h"
 #include "engine/MatchDocument.h"
 #include "live/QrCode.h"
 
-#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -22,11 +22,6 @@ namespace {
 // A 301 match with two darts, as the pad would have written it.
 constexpr const char* kLiveMatch = "[SETTING]\nGAME=301\nP1-NAME=Anna\nP2-NAME=Ben\n\n"
                                    "[DATA]\nR01-1=20,20\n\n[TIME]\nR01-1=1000,2000\n";
-
-struct Answer {
-    int status = 0;
-    std::string body;
-};
 
 class LiveServerTest : public testing::Test {
 protected:
@@ -49,42 +44,9 @@ protected:
         ASSERT_TRUE(m_server->start(error)) << error.toStdString();
     }
 
-    // Sends raw bytes on a new connection and reads the answer until the server closes or
-    // the answer's body is complete.
-    Answer Send(const QByteArray& request) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-        EXPECT_TRUE(WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
-        socket.write(request);
-        QByteArray got;
-        const auto complete = [&] {
-            got += socket.readAll();
-            const qsizetype head = got.indexOf("\r\n\r\n");
-            if (head < 0) {
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            }
-            const QByteArray lower = got.left(head).toLower();
-            const qsizetype at = lower.indexOf("content-length:");
-            if (at < 0) {
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            }
-            const qsizetype length =
-                lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-            return got.size() >= head + 4 + length;
-        };
-        EXPECT_TRUE(WaitUntil(complete, 5000)) << request.left(60).toStdString();
-        Answer answer;
-        const QList<QByteArray> status = got.left(got.indexOf("\r\n")).split(' ');
-        answer.status = status.size() > 1 ? status[1].toInt() : 0;
-        answer.body = got.mid(got.indexOf("\r\n\r\n") + 4).toStdString();
-        return answer;
-    }
+    HttpAnswer Send(const QByteArray& request) { return SendRaw(m_server->port(), request); }
 
-    static QByteArray Post(const QByteArray& body) {
-        return "POST /score HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-               "Content-Length: " +
-               QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
+    static QByteArray Post(const QByteArray& body) { return PostScore(body); }
 
     QByteArray Dart(const char* token) const {
         return Post("{\"code\":\"" + m_server->code().toLatin1() + "\",\"dart\":\"" + token +
@@ -102,7 +64,7 @@ TEST_F(LiveServerTest, ListensOnTheLoopbackAndServesOnlyItsPages) {
     EXPECT_EQ(m_server->pairingUrl(),
               m_server->origin() + QStringLiteral("/score#") + m_server->code());
     for (const char* page : {"/board", "/score"}) {
-        const Answer answer = Send(QByteArray("GET ") + page + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const HttpAnswer answer = Send(QByteArray("GET ") + page + " HTTP/1.1\r\nHost: x\r\n\r\n");
         EXPECT_EQ(answer.status, 200) << page;
         EXPECT_NE(answer.body.find("<html>"), std::string::npos) << page;
         // Nothing of the machine: not the file, not its folder.
@@ -182,7 +144,7 @@ TEST_F(LiveServerTest, APairedPhonesDartReachesTheFileAndTheBoardPage) {
         << board.errorString().toStdString() << " state " << board.state();
     ASSERT_EQ(m_server->boardListeners(), 1);
 
-    const Answer answer = Send(Dart("T20"));
+    const HttpAnswer answer = Send(Dart("T20"));
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_NE(ReadBytes(m_path).find("R01-1=20,20,T20"), std::string::npos) << ReadBytes(m_path);
     ASSERT_TRUE(WaitUntil([&] { return pictures.size() >= 2; }, 2000));
