@@ -1,8 +1,12 @@
 #include "render/SummaryCard.h"
 
+#include "render/Flags.h"
 #include "score/Statistics.h"
 #include "score/Timeline.h"
 
+#include <QPainter>
+
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,9 +111,10 @@ std::vector<Row> RowsMatch(const Match& match, const std::vector<PlayerStatistic
     return rows;
 }
 
-// A player's name as the card's narrow header box shows it: its first few characters.
-std::string HeaderName(const Match& match, int p) {
-    constexpr size_t kCharacters = 8;
+// A player's name as the card's narrow header box shows it: its first few characters (fewer
+// beside a flag).
+std::string HeaderName(const Match& match, int p, bool flag) {
+    const size_t kCharacters = flag ? 6 : 8;
     const std::string& name = match.names[p];
     if (name.empty()) {
         return p == 0 ? "Player1" : "Player2";
@@ -155,12 +160,27 @@ void PaintSummaryCard(Canvas& canvas, const Match& match) {
 
     const Pen outline{kWhite, 1};
     const QRgb fills[2] = {kPlayer1Red, kPlayer2Blue};
-    const std::string names[2] = {HeaderName(match, 0), HeaderName(match, 1)};
     const TextStyle nameStyle = Bold(110, Anchor::Centre, Anchor::Centre, kWhite);
     for (int p = 0; p < 2; ++p) {
         canvas.drawRoundRect({kColumnX[p] - 37, kHeaderTop, kColumnX[p] + 37, kHeaderBottom},
                              outline, fills[p]);
-        canvas.drawText(kColumnX[p], (kHeaderTop + kHeaderBottom) / 2, names[p], nameStyle);
+        // The nation's flag at the box's left, the name centred in the rest.
+        const bool flag = HasFlag(match.nations[p]);
+        const int middle = (kHeaderTop + kHeaderBottom) / 2;
+        if (flag) {
+            const double s = canvas.scale();
+            const QRect box(QPoint(static_cast<int>(std::lround((kColumnX[p] - 33) * s)),
+                                   static_cast<int>(std::lround((middle - 6) * s))),
+                            QSize(static_cast<int>(std::lround(16 * s)),
+                                  static_cast<int>(std::lround(12 * s))));
+            const QImage picture = FlagImage(match.nations[p], box.size());
+            if (!picture.isNull()) {
+                QPainter painter(&canvas.image());
+                painter.drawImage(box.topLeft(), picture);
+            }
+        }
+        canvas.drawText(kColumnX[p] + (flag ? 9 : 0), middle, HeaderName(match, p, flag),
+                        nameStyle);
     }
 
     const std::vector<Row> rows = match.isMatch ? RowsMatch(match, stats)
