@@ -4,6 +4,7 @@
 #include "score/Statistics.h"
 #include "score/Timeline.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -111,10 +112,9 @@ std::vector<Row> RowsMatch(const Match& match, const std::vector<PlayerStatistic
     return rows;
 }
 
-// A player's name as the card's narrow header box shows it: its first few characters (fewer
-// beside a flag).
-std::string HeaderName(const Match& match, int p, bool flag) {
-    const size_t kCharacters = flag ? 6 : 8;
+// A player's name as the card's narrow header box shows it: its first few characters.
+std::string HeaderName(const Match& match, int p) {
+    constexpr size_t kCharacters = 8;
     const std::string& name = match.names[p];
     if (name.empty()) {
         return p == 0 ? "Player1" : "Player2";
@@ -169,7 +169,7 @@ void PaintSummaryCard(Canvas& canvas, const Match& match) {
         const int middle = (kHeaderTop + kHeaderBottom) / 2;
         if (flag) {
             const double s = canvas.scale();
-            const QRect box(QPoint(static_cast<int>(std::lround((kColumnX[p] - 33) * s)),
+            const QRect box(QPoint(static_cast<int>(std::lround((kColumnX[p] - 34) * s)),
                                    static_cast<int>(std::lround((middle - 6) * s))),
                             QSize(static_cast<int>(std::lround(16 * s)),
                                   static_cast<int>(std::lround(12 * s))));
@@ -179,8 +179,21 @@ void PaintSummaryCard(Canvas& canvas, const Match& match) {
                 painter.drawImage(box.topLeft(), picture);
             }
         }
-        canvas.drawText(kColumnX[p] + (flag ? 9 : 0), middle, HeaderName(match, p, flag),
-                        nameStyle);
+        std::string name = HeaderName(match, p);
+        if (flag) {
+            // Beside the flag the name keeps the characters that fit the rest of the box.
+            constexpr int kRoom = 49;
+            const QFontMetrics metrics(Canvas::font(nameStyle, 1.0));
+            while (!name.empty() &&
+                   metrics.horizontalAdvance(QString::fromStdString(name)) > kRoom) {
+                size_t cut = name.size() - 1;
+                while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+                    --cut;
+                }
+                name.resize(cut);
+            }
+        }
+        canvas.drawText(kColumnX[p] + (flag ? 10 : 0), middle, name, nameStyle);
     }
 
     const std::vector<Row> rows = match.isMatch ? RowsMatch(match, stats)
