@@ -98,4 +98,6 @@ burns in score files without a window.")
 # plugins) and the faces the board and the window are laid out with are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-ipafont-gothic")
+# The flags beside the players' names are read from this package when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "iso-flags-svg")
 include(CPack)

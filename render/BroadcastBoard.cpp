@@ -4,6 +4,9 @@
 #include "score/Checkout.h"
 #include "score/Evaluate.h"
 
+#include "render/Flags.h"
+
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +27,18 @@ std::optional<BoardLayout> ParseBoardLayout(std::string_view text) {
         return BoardLayout::Vertical;
     }
     return std::nullopt;
+}
+
+QString BoardLayoutTitle(BoardLayout layout) {
+    switch (layout) {
+    case BoardLayout::Corner:
+        return QCoreApplication::translate("BroadcastBoard", "Corner");
+    case BoardLayout::LowerThird:
+        return QCoreApplication::translate("BroadcastBoard", "Lower third");
+    case BoardLayout::Vertical:
+        return QCoreApplication::translate("BroadcastBoard", "Vertical");
+    }
+    return QCoreApplication::translate("BroadcastBoard", "Corner");
 }
 
 const char* BoardLayoutName(BoardLayout layout) {
@@ -52,13 +67,34 @@ namespace {
 // The middle dot between the parts of the header.
 const char kSep[] = " \xC2\xB7 ";
 
-std::string PlayerName(const Match& match, int player) {
-    const std::string& name = match.names[player - 1];
-    return name.empty() ? "Player " + std::to_string(player) : name;
+// The board's words in the application's language, as UTF-8 for the state's texts.
+std::string Tr(const char* text) {
+    return QCoreApplication::translate("BroadcastBoard", text).toStdString();
+}
+template <class... Args> std::string Tr(const char* text, const Args&... args) {
+    return QCoreApplication::translate("BroadcastBoard", text).arg(args...).toStdString();
 }
 
-std::string Plural(int count, const char* one) {
-    return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
+std::string PlayerName(const Match& match, int player) {
+    const std::string& name = match.names[player - 1];
+    return name.empty() ? Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Player %1"), player) : name;
+}
+
+// "First to 3 legs": one text per case, since languages count in their own ways.
+std::string FirstTo(const Match& match) {
+    if (match.setsToWin > 0) {
+        return match.setsToWin == 1
+                   ? Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "First to 1 set"))
+                   : Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "First to %1 sets"), match.setsToWin);
+    }
+    return match.legsToWin == 1
+               ? Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "First to 1 leg"))
+               : Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "First to %1 legs"), match.legsToWin);
+}
+
+// "Legs 1-0", the score of the legs or the sets.
+std::string Tally(const char* text, const int32_t (&won)[2]) {
+    return Tr(text, QString::number(won[0]), QString::number(won[1]));
 }
 
 std::string Header(const Match& match, const Entry* entry) {
@@ -67,21 +103,19 @@ std::string Header(const Match& match, const Entry* entry) {
         leg = &match.legs[static_cast<size_t>(entry->leg)];
     }
     const bool cricket = (leg != nullptr ? leg->gameKind : match.gameKind) == GameKind::Cricket;
-    std::string game =
-        cricket ? "Cricket" : (leg != nullptr && !leg->game.empty() ? leg->game : match.game);
+    std::string game = cricket ? Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Cricket"))
+                               : (leg != nullptr && !leg->game.empty() ? leg->game : match.game);
     if (!match.isMatch) {
         return game;
     }
-    std::string header =
-        game + kSep + "First to " +
-        (match.setsToWin > 0 ? Plural(match.setsToWin, "set") : Plural(match.legsToWin, "leg"));
+    std::string header = game + kSep + FirstTo(match);
     if (leg != nullptr) {
         header += kSep;
         if (match.setsToWin > 0) {
-            header +=
-                "Set " + std::to_string(leg->set) + kSep + "Leg " + std::to_string(leg->legInSet);
+            header += Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Set %1"), leg->set) + kSep +
+                      Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Leg %1"), leg->legInSet);
         } else {
-            header += "Leg " + std::to_string(leg->number);
+            header += Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Leg %1"), leg->number);
         }
     }
     return header;
@@ -134,7 +168,10 @@ void FillStats(const Match& match, int index, bool cricket, BoardState& state) {
     }
     for (int p = 0; p < 2; ++p) {
         const double average = darts[p] > 0 ? 3.0 * static_cast<double>(points[p]) / darts[p] : 0;
-        state.stats[p] = (cricket ? "MPR " : "Avg ") + Average(average);
+        state.stats[p] = cricket ? Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "MPR %1"),
+                                      QString::fromStdString(Average(average)))
+                                 : Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "Avg %1"),
+                                      QString::fromStdString(Average(average)));
     }
 }
 
@@ -146,11 +183,18 @@ BoardState BroadcastStateAt(const Match& match, int index, std::optional<int64_t
     state.cricket = LegGameKind(match, std::max(index, 0)) == GameKind::Cricket;
     for (int p = 1; p <= 2; ++p) {
         state.names[p - 1] = QString::fromStdString(PlayerName(match, p));
+        state.nations[p - 1] = match.nations[p - 1];
     }
     state.showSets = match.setsToWin > 0;
     const int at = PlacedAtOrBefore(match, std::max(index, 0));
     const Entry* entry = at >= 0 ? &match.entries[static_cast<size_t>(at)] : nullptr;
     state.header = Header(match, entry);
+    // Who opened the leg shown (the first leg before any dart).
+    const size_t legIndex =
+        entry != nullptr && entry->leg > 0 ? static_cast<size_t>(entry->leg) : 0;
+    const int32_t opener =
+        legIndex < match.legs.size() ? match.legs[legIndex].firstThrower : match.firstThrower;
+    state.starter = opener == 2 ? 2 : 1;
     if (entry == nullptr) {
         return state;
     }
@@ -199,25 +243,26 @@ BoardState BroadcastStateAt(const Match& match, int index, std::optional<int64_t
             entry->dart > 0 && (state.bust || entry->dart >= 3 || legWinner != 0 ||
                                 (next != nullptr && next->dart == 0));
         if (legWinner != 0) {
-            const std::string name = PlayerName(match, legWinner);
+            state.statusPlayer = legWinner;
+            const QString name = QString::fromStdString(PlayerName(match, legWinner));
             const bool setWon =
                 match.setsToWin > 0 && at > 0 &&
                 entry->setsWon[legWinner - 1] >
                     match.entries[static_cast<size_t>(at - 1)].setsWon[legWinner - 1];
             if (!match.isMatch) {
-                state.status = name + " wins the game";
+                state.status = Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "%1 wins the game"), name);
             } else if (match.winner != 0 && entry->leg + 1 >= static_cast<int>(match.legs.size())) {
-                state.status = PlayerName(match, match.winner) + " wins the match";
+                state.statusPlayer = match.winner;
+                state.status = Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "%1 wins the match"),
+                                  QString::fromStdString(PlayerName(match, match.winner)));
             } else if (setWon) {
-                state.status = name + " wins the set" + kSep + "Sets " +
-                               std::to_string(entry->setsWon[0]) + "-" +
-                               std::to_string(entry->setsWon[1]);
-            } else if (match.isMatch) {
-                state.status = name + " wins the leg" + kSep + "Legs " +
-                               std::to_string(entry->legsWon[0]) + "-" +
-                               std::to_string(entry->legsWon[1]);
+                state.status =
+                    Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "%1 wins the set"), name) + kSep +
+                    Tally(QT_TRANSLATE_NOOP("BroadcastBoard", "Sets %1-%2"), entry->setsWon);
             } else {
-                state.status = name + " wins the leg";
+                state.status =
+                    Tr(QT_TRANSLATE_NOOP("BroadcastBoard", "%1 wins the leg"), name) + kSep +
+                    Tally(QT_TRANSLATE_NOOP("BroadcastBoard", "Legs %1-%2"), entry->legsWon);
             }
         } else {
             state.thrower = entry->player;
@@ -234,7 +279,8 @@ BoardState BroadcastStateAt(const Match& match, int index, std::optional<int64_t
         state.route = CheckoutRoute(state.score[state.thrower - 1], dartsLeft, rules);
     }
     if (t) {
-        state.event = EventAt(BoardEventMarks(match), *t, options.theme.events);
+        state.event =
+            EventAt(BoardEventMarks(match), *t, options.theme.events, options.theme.eventHold);
     }
     return state;
 }
@@ -253,6 +299,10 @@ double Advance(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+QString Words(const char* text) {
+    return QCoreApplication::translate("BroadcastBoard", text);
+}
+
 // Builds the scene piece by piece; one place for the fonts and colours of each part.
 struct Builder {
     const BoardState& state;
@@ -260,6 +310,7 @@ struct Builder {
     double R;         // a player row's height: every size is a part of it
     double safeWidth; // of the title-safe area
     BoardScene scene;
+    bool flag[2] = {false, false}; // the player's nation has a flag to draw
 
     QFont nameFont() const { return MakeFont(theme, 0.46 * R, 600); }
     QFont scoreFont() const { return MakeFont(theme, 0.64 * R, 800); }
@@ -277,13 +328,16 @@ struct Builder {
         scene.texts.push_back({std::move(role), text, box, font, colour, over, align, alpha});
     }
     static QString Q(const std::string& text) { return QString::fromStdString(text); }
+    QString bust() const { return Words(QT_TRANSLATE_NOOP("BroadcastBoard", "BUST")); }
 
     // Widths of the columns of a player row.
     double stripe() const { return 0.12 * R; }
-    double marker() const { return 0.5 * R; }
+    double marker() const { return 0.62 * R; } // the leg's opener and the thrower
+    double flagColumn() const { return flag[0] || flag[1] ? 0.8 * R : 0; }
     double number() const { return 0.95 * R; }
     double markColumn() const { return 0.85 * R; }
     double scoreWidth() const { return state.cricket ? 1.7 * R : 1.95 * R; }
+    double statsWidth() const { return theme.showStats ? 2.2 * R : 0; }
     double fixedRowWidth() const {
         return stripe() + marker() + (state.showSets ? number() : 0) + number() +
                (state.cricket ? kCricketTargets * markColumn() : 0) + scoreWidth();
@@ -294,10 +348,11 @@ struct Builder {
             std::max(Advance(font, state.names[0]), Advance(font, state.names[1]));
         // The header shares the name column's width above the rows.
         const double header = theme.showHeader ? Advance(smallFont(), Q(state.header)) : 0;
-        return std::clamp(std::max(widest + 0.4 * R, header + 0.3 * R), 3.2 * R, 9.0 * R);
+        return std::clamp(std::max(widest + 0.4 * R + flagColumn(), header + 0.3 * R), 3.2 * R,
+                          9.0 * R + flagColumn());
     }
+    // The darts, the total and a three-dart route, as a player's visit area shows them.
     double visitWanted() const {
-        // Three dart slots, the total, and a three-dart route.
         return 3 * 1.2 * R + 1.5 * R + Advance(visitFont(), QStringLiteral("T20 T20 D20")) +
                0.8 * R;
     }
@@ -309,19 +364,23 @@ struct Builder {
         const double start = x;
         const QFont font = smallFont();
         if (state.showSets) {
-            text("label-sets", QStringLiteral("Sets"), QRectF(x, top, number(), height), font,
-                 theme.muted, theme.panel, Qt::AlignCenter);
+            text("label-sets", Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Sets")),
+                 QRectF(x, top, number(), height), font, theme.muted, theme.panel, Qt::AlignCenter);
             x += number();
         }
-        text("label-legs", QStringLiteral("Legs"), QRectF(x, top, number(), height), font,
-             theme.muted, theme.panel, Qt::AlignCenter);
+        text("label-legs", Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Legs")),
+             QRectF(x, top, number(), height), font, theme.muted, theme.panel, Qt::AlignCenter);
         x += number();
         if (state.cricket) {
             static const char* labels[kCricketTargets] = {"20", "19", "18", "17", "16", "15", "B"};
             for (int column = 0; column < kCricketTargets; ++column) {
                 const int target = column == 6 ? 0 : 6 - column;
                 const bool closed = state.marks[0][target] >= 3 && state.marks[1][target] >= 3;
-                text(std::string("target") + labels[column], Q(labels[column]),
+                const QString label =
+                    column == 6
+                        ? QCoreApplication::translate("BroadcastBoard", "B", "the bull's column")
+                        : Q(labels[column]);
+                text(std::string("target") + labels[column], label,
                      QRectF(x + column * markColumn(), top, markColumn(), height), font,
                      closed ? theme.muted : theme.text, theme.panel, Qt::AlignCenter);
             }
@@ -329,22 +388,40 @@ struct Builder {
         return start;
     }
 
-    // One player's row: stripe, throw marker, name, sets, legs, Cricket marks, score.
-    void playerRow(int player, double left, double top, double nameWidth) {
+    // One player's row: stripe, the markers of the leg's opener and of the thrower, flag,
+    // name, sets, legs, Cricket marks, score. The stripe runs down the player's whole band
+    // (bandHeight), so that what lies under the row reads as the player's.
+    void playerRow(int player, double left, double top, double nameWidth, double bandHeight) {
         const int p = player - 1;
         const std::string n = std::to_string(player);
         double x = left;
-        fill(QRectF(x, top + 0.12 * R, stripe(), 0.76 * R), theme.player[p], 0, false);
+        fill(QRectF(x, top + 0.12 * R, stripe(), bandHeight - 0.24 * R), theme.player[p], 0, false);
         x += stripe();
+        if (state.starter == player) {
+            SceneFill dot{QRectF(x + 0.1 * R, top + 0.41 * R, 0.18 * R, 0.18 * R),
+                          theme.text,
+                          1.0,
+                          0,
+                          false,
+                          false};
+            dot.dot = true;
+            scene.fills.push_back(dot);
+        }
         if (state.thrower == player) {
-            scene.fills.push_back({QRectF(x + 0.16 * R, top + 0.34 * R, 0.22 * R, 0.32 * R),
+            scene.fills.push_back({QRectF(x + 0.34 * R, top + 0.34 * R, 0.22 * R, 0.32 * R),
                                    theme.marker, 1.0, 0, false, true});
         }
         x += marker();
+        if (flag[p]) {
+            scene.flags.push_back({QRectF(x, top + 0.275 * R, 0.6 * R, 0.45 * R), state.nations[p],
+                                   theme.muted, "flag" + n});
+        }
+        const double nameLeft = x + flagColumn();
+        const double nameRoom = nameWidth - flagColumn();
         const QFont font = nameFont();
         const QString name =
-            QFontMetricsF(font).elidedText(state.names[p], Qt::ElideRight, nameWidth - 0.2 * R);
-        text("name" + n, name, QRectF(x, top, nameWidth, R), font, theme.text, theme.panel,
+            QFontMetricsF(font).elidedText(state.names[p], Qt::ElideRight, nameRoom - 0.2 * R);
+        text("name" + n, name, QRectF(nameLeft, top, nameRoom, R), font, theme.text, theme.panel,
              Qt::AlignLeft | Qt::AlignVCenter);
         x += nameWidth;
         if (state.showSets) {
@@ -375,62 +452,59 @@ struct Builder {
              theme.panelAlt, Qt::AlignCenter);
     }
 
-    // The visit in progress (darts and total) or, between legs, who won; then the route.
-    void visitRow(double left, double top, double width, double height, bool routeBelow) {
+    // A player's visit area: between legs the winner's status; otherwise, for the player
+    // whose visit it is, its darts and total, and for the player at the oche, the route (at
+    // the area's right end).
+    void visitArea(int player, double left, double top, double width, double height) {
         const double pad = 0.3 * R;
         if (!state.status.empty()) {
-            text("status", Q(state.status), QRectF(left + pad, top, width - 2 * pad, height),
-                 visitFont(), theme.accent, theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
+            if (state.statusPlayer == player) {
+                const QFont font = visitFont();
+                text("status",
+                     QFontMetricsF(font).elidedText(Q(state.status), Qt::ElideRight,
+                                                    width - 2 * pad),
+                     QRectF(left + pad, top, width - 2 * pad, height), font, theme.accent,
+                     theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
+            }
             return;
         }
-        const double rowHeight = routeBelow ? height / 2 : height;
         double x = left + pad;
-        if (theme.showVisit) {
+        if (theme.showVisit && state.visitPlayer == player) {
             for (size_t i = 0; i < 3; ++i) {
                 const QString dart = i < state.visit.size() ? Q(state.visit[i]) : QString();
                 if (!dart.isEmpty()) {
-                    text("dart" + std::to_string(i + 1), dart, QRectF(x, top, 1.2 * R, rowHeight),
+                    text("dart" + std::to_string(i + 1), dart, QRectF(x, top, 1.2 * R, height),
                          visitFont(), theme.text, theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
                 }
                 x += 1.2 * R;
             }
             if (!state.visit.empty() && !state.cricket) {
-                text("visit",
-                     state.bust ? QStringLiteral("BUST") : QString::number(state.visitTotal),
-                     QRectF(x, top, 1.5 * R, rowHeight), visitFont(), theme.muted, theme.panel,
+                text("visit", state.bust ? bust() : QString::number(state.visitTotal),
+                     QRectF(x, top, 1.5 * R, height), visitFont(), theme.muted, theme.panel,
                      Qt::AlignLeft | Qt::AlignVCenter);
             }
             x += 1.5 * R;
         }
-        if (!state.route.empty()) {
+        if (!state.route.empty() && state.thrower == player) {
             QStringList darts;
             for (const std::string& dart : state.route) {
                 darts << Q(dart);
             }
-            const QRectF box = routeBelow
-                                   ? QRectF(left + pad, top + rowHeight, width - 2 * pad, rowHeight)
-                                   : QRectF(x, top, left + width - pad - x, rowHeight);
-            text("route", darts.join(QLatin1Char(' ')), box, visitFont(), theme.accent, theme.panel,
-                 (routeBelow ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            text("route", darts.join(QLatin1Char(' ')),
+                 QRectF(x, top, std::max(left + width - pad - x, 0.0), height), visitFont(),
+                 theme.accent, theme.panel, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
 
-    void statsRow(double left, double top, double width, double height) {
-        const double pad = 0.3 * R;
-        const double half = (width - 2 * pad) / 2;
-        for (int p = 0; p < 2; ++p) {
-            text("stats" + std::to_string(p + 1), Q(state.stats[p]),
-                 QRectF(left + pad + p * half, top, half, height), smallFont(), theme.muted,
-                 theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
-        }
+    QString popText() const {
+        return state.popTotal > 0 ? QString::number(state.popTotal) : bust();
     }
 
     // The visit's total beside the thrower's score, right of the block.
     void popOut(double panelRight, double rowTop) {
         const QRectF box(panelRight + 0.15 * R, rowTop + 0.1 * R, 1.5 * R, 0.8 * R);
         fill(box, theme.accent, 0.15 * R);
-        text("pop", state.popTotal > 0 ? QString::number(state.popTotal) : QStringLiteral("BUST"),
-             box, numberFont(), theme.accentText, theme.accent, Qt::AlignCenter);
+        text("pop", popText(), box, numberFont(), theme.accentText, theme.accent, Qt::AlignCenter);
     }
 
     // The event graphic, sliding out of the block's edge on the side away from the frame's.
@@ -455,32 +529,34 @@ struct Builder {
     }
 
     QString eventWords(const EventMark& mark) const {
-        const std::string name = state.names[mark.player - 1].toStdString();
-        std::string words;
+        const QString value = QString::number(mark.value);
+        QString words;
         switch (mark.kind) {
         case BoardEvent::OneEighty:
-            words = "180";
+            words = QStringLiteral("180");
             break;
         case BoardEvent::Ton:
-            words = "Ton+ " + std::to_string(mark.value);
+            words = Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Ton+ %1")).arg(value);
             break;
         case BoardEvent::Bust:
-            words = "Bust";
+            words = Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Bust"));
             break;
         case BoardEvent::Leg:
             // A Cricket leg has no checkout to show.
-            words = mark.value > 0
-                        ? "Leg" + std::string(kSep) + "Checkout " + std::to_string(mark.value)
-                        : std::string("Leg");
+            words = Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Leg"));
+            if (mark.value > 0) {
+                words += QString::fromUtf8(kSep) +
+                         Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Checkout %1")).arg(value);
+            }
             break;
         case BoardEvent::Set:
-            words = "Set";
+            words = Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Set"));
             break;
         case BoardEvent::Match:
-            words = "Game shot and the match";
+            words = Words(QT_TRANSLATE_NOOP("BroadcastBoard", "Game shot and the match"));
             break;
         }
-        return Q(name + kSep + words);
+        return state.names[mark.player - 1] + QString::fromUtf8(kSep) + words;
     }
 };
 
@@ -494,6 +570,9 @@ BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastO
                : options.layout == BoardLayout::LowerThird ? H * 0.05
                                                            : H * 0.05;
     Builder b{state, theme, R, 0.9 * W, {}};
+    for (int p = 0; p < 2; ++p) {
+        b.flag[p] = HasFlag(state.nations[p]);
+    }
     b.scene.size = size;
     const double marginX = 0.05 * W;
     const double marginY = 0.05 * H;
@@ -504,11 +583,10 @@ BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastO
     const double popRoom = 1.65 * R;
     const double headerH = 0.62 * R; // the column labels, and the header when shown
     const bool visitShown = theme.showVisit || !state.route.empty() || !state.status.empty();
-    const double statsH = theme.showStats ? 0.6 * R : 0;
 
     if (options.layout == BoardLayout::LowerThird) {
-        // The players on the left, the visit and the route on the right, the header as a tab
-        // above the bar.
+        // The players on the left; right of each player's row, that player's visit, route
+        // and average; the header as a tab above the bar.
         const double width = W - 2 * marginX;
         double nameWidth = b.nameWanted();
         const double rowsWidth = b.fixedRowWidth() + nameWidth;
@@ -527,18 +605,18 @@ BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastO
                    QRectF(tab.left() + b.stripe() + b.marker(), tab.top(), nameWidth, headerH),
                    font, theme.muted, theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
         }
-        for (int p = 1; p <= 2; ++p) {
-            b.playerRow(p, bar.left(), bar.top() + (p - 1) * R, nameWidth);
-        }
         const double visitLeft = bar.left() + rowsWidth + 0.2 * R;
-        if (visitShown) {
-            b.visitRow(visitLeft, bar.top(),
-                       bar.right() - visitLeft - (theme.showStats ? 2.4 * R : 0), barH, true);
-        }
-        if (theme.showStats) {
-            for (int p = 0; p < 2; ++p) {
-                b.text("stats" + std::to_string(p + 1), Builder::Q(state.stats[p]),
-                       QRectF(bar.right() - 2.4 * R, bar.top() + p * R, 2.1 * R, R), b.smallFont(),
+        const double statsW = theme.showStats ? 2.4 * R : 0;
+        for (int p = 1; p <= 2; ++p) {
+            const double rowTop = bar.top() + (p - 1) * R;
+            b.scene.rows[p - 1] = QRectF(bar.left(), rowTop, bar.width(), R);
+            b.playerRow(p, bar.left(), rowTop, nameWidth, R);
+            if (visitShown) {
+                b.visitArea(p, visitLeft, rowTop, bar.right() - visitLeft - statsW, R);
+            }
+            if (theme.showStats) {
+                b.text("stats" + std::to_string(p), Builder::Q(state.stats[p - 1]),
+                       QRectF(bar.right() - statsW, rowTop, statsW - 0.3 * R, R), b.smallFont(),
                        theme.muted, theme.panel, Qt::AlignRight | Qt::AlignVCenter);
             }
         }
@@ -547,23 +625,26 @@ BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastO
             const QRectF box(bar.right() - 1.8 * R, bar.top() + (state.popPlayer - 1) * R + 0.1 * R,
                              1.5 * R, 0.8 * R);
             b.fill(box, theme.accent, 0.15 * R);
-            b.text("pop",
-                   state.popTotal > 0 ? QString::number(state.popTotal) : QStringLiteral("BUST"),
-                   box, b.numberFont(), theme.accentText, theme.accent, Qt::AlignCenter);
+            b.text("pop", b.popText(), box, b.numberFont(), theme.accentText, theme.accent,
+                   Qt::AlignCenter);
         }
         b.event(QRectF(bar.left(), b.scene.panel.top(), rowsWidth, barH), true);
         return std::move(b.scene);
     }
 
-    // Corner and vertical: a block of header, rows, visit and statistics.
-    const double visitH = visitShown ? 0.8 * R : 0;
+    // Corner and vertical: the header, then each player's band: the row, and under it a line
+    // of the player's own (the average on its left, the visit and the route on its right).
+    const double lineH = visitShown || theme.showStats ? 0.66 * R : 0;
+    const double bandH = R + lineH;
     double nameWidth = b.nameWanted();
-    double width = std::max(b.fixedRowWidth() + nameWidth, visitShown ? b.visitWanted() : 0);
+    const double lineWanted =
+        b.stripe() + b.marker() + b.statsWidth() + (visitShown ? b.visitWanted() : 0);
+    double width = std::max(b.fixedRowWidth() + nameWidth, lineH > 0 ? lineWanted : 0);
     if (options.layout == BoardLayout::Vertical) {
         width = W - 2 * marginX;
     }
     nameWidth = width - b.fixedRowWidth();
-    const double height = headerH + 2 * R + visitH + statsH + 0.1 * R;
+    const double height = headerH + 2 * bandH + 0.1 * R;
     double left = right ? W - marginX - width - popRoom : marginX;
     if (options.layout == BoardLayout::Vertical) {
         left = marginX;
@@ -587,25 +668,39 @@ BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastO
         y += headerH;
     }
     for (int p = 1; p <= 2; ++p) {
-        b.playerRow(p, left, y + (p - 1) * R, nameWidth);
+        const double rowTop = y + (p - 1) * bandH;
+        b.scene.rows[p - 1] = QRectF(left, rowTop, width, bandH);
+        b.playerRow(p, left, rowTop, nameWidth, bandH);
+        if (lineH <= 0) {
+            continue;
+        }
+        const double lineTop = rowTop + R - 0.08 * R;
+        double lineLeft = left + b.stripe() + b.marker();
+        if (theme.showStats) {
+            b.text("stats" + std::to_string(p), Builder::Q(state.stats[p - 1]),
+                   QRectF(lineLeft, lineTop, b.statsWidth(), lineH), b.smallFont(), theme.muted,
+                   theme.panel, Qt::AlignLeft | Qt::AlignVCenter);
+            lineLeft += b.statsWidth() - 0.3 * R;
+        } else {
+            lineLeft -= 0.3 * R; // the visit area's own padding lines it up with the name
+        }
+        if (visitShown) {
+            b.visitArea(p, lineLeft, lineTop, left + width - lineLeft, lineH);
+        }
     }
-    if (state.popPlayer != 0 && options.layout != BoardLayout::Vertical) {
-        b.popOut(panel.right(), y + (state.popPlayer - 1) * R);
-    }
-    y += 2 * R;
-    if (visitShown) {
-        b.visitRow(left, y, width, visitH, false);
-        y += visitH;
-    }
-    if (theme.showStats) {
-        b.statsRow(left, y, width, statsH);
-    }
-    if (state.popPlayer != 0 && options.layout == BoardLayout::Vertical) {
-        // No room beside the block on a phone frame: the total sits in the visit row's end.
-        const QRectF box(panel.right() - 1.8 * R, y - visitH + 0.05 * R, 1.5 * R, visitH - 0.1 * R);
-        b.fill(box, theme.accent, 0.15 * R);
-        b.text("pop", state.popTotal > 0 ? QString::number(state.popTotal) : QStringLiteral("BUST"),
-               box, b.numberFont(), theme.accentText, theme.accent, Qt::AlignCenter);
+    if (state.popPlayer != 0) {
+        const double rowTop = y + (state.popPlayer - 1) * bandH;
+        if (options.layout != BoardLayout::Vertical) {
+            b.popOut(panel.right(), rowTop);
+        } else if (lineH > 0) {
+            // No room beside the block on a phone frame: the total sits at the end of the
+            // player's line.
+            const QRectF box(panel.right() - 1.8 * R, rowTop + R - 0.05 * R, 1.5 * R,
+                             lineH - 0.06 * R);
+            b.fill(box, theme.accent, 0.15 * R);
+            b.text("pop", b.popText(), box, b.numberFont(), theme.accentText, theme.accent,
+                   Qt::AlignCenter);
+        }
     }
     b.event(panel, !top);
     return std::move(b.scene);
@@ -651,6 +746,8 @@ void PaintBroadcast(QImage& into, const BoardScene& scene) {
             const QRectF& b = fill.box;
             painter.drawPolygon(
                 QPolygonF({b.topLeft(), QPointF(b.right(), b.center().y()), b.bottomLeft()}));
+        } else if (fill.dot) {
+            painter.drawEllipse(fill.box);
         } else if (fill.radius > 0) {
             painter.drawRoundedRect(fill.box, fill.radius, fill.radius);
         } else {
@@ -658,6 +755,20 @@ void PaintBroadcast(QImage& into, const BoardScene& scene) {
         }
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const SceneFlag& flag : scene.flags) {
+        // Whole pixels: the cached picture is drawn as it is, unscaled.
+        const QRect box = flag.box.toRect();
+        const QImage picture = FlagImage(flag.code, box.size());
+        if (picture.isNull()) {
+            continue;
+        }
+        painter.drawImage(box.topLeft(), picture);
+        QColor edge = QColor::fromRgb(flag.edge);
+        edge.setAlphaF(0.6f);
+        painter.setPen(QPen(edge, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     for (const SceneMark& mark : scene.marks) {
         PaintMark(painter, mark);
     }

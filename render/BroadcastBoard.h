@@ -4,7 +4,11 @@
 // the style television uses for darts. Three steps, each a pure function so that tests can
 // check each: what the board shows at a moment (BoardState, from the match model only),
 // where each part goes (BoardScene, the layout: every text with its box and font), and the
-// drawing of a scene. Safe on any thread.
+// drawing of a scene. Each player has a row of the board, and everything about a player (the
+// darts of their visit, their checkout route, their average, the flag of their nation) is
+// drawn on that row. The board's words are in the application's language (the translator
+// installed in QCoreApplication, context "BroadcastBoard"); names, figures and darts are as
+// the match writes them. Safe on any thread.
 
 #include "render/EventGraphics.h"
 #include "render/Theme.h"
@@ -31,6 +35,8 @@ enum class BoardLayout {
 // corner, lower-third, vertical.
 std::optional<BoardLayout> ParseBoardLayout(std::string_view text);
 const char* BoardLayoutName(BoardLayout layout);
+// The layout's name as the user reads it, in the application's language ("Lower third").
+QString BoardLayoutTitle(BoardLayout layout);
 
 enum class BoardCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -46,14 +52,16 @@ inline constexpr int64_t kPopOutMs = 2500;
 // What the board shows: all read from the match model at one entry and moment.
 struct BoardState {
     bool cricket = false;
-    std::string header; // "501 · First to 3 legs · Leg 2"
-    QString names[2];   // as the match names them, else "Player 1"/"Player 2"
+    std::string header;     // "501 · First to 3 legs · Leg 2"
+    QString names[2];       // as the match names them, else "Player 1"/"Player 2"
+    std::string nations[2]; // Match::nations
     bool showSets = false;
     int sets[2] = {0, 0};
     int legs[2] = {0, 0};
     int score[2] = {0, 0}; // remaining (01) or points (Cricket)
     int marks[2][kCricketTargets] = {};
     int thrower = 0;                // 1 or 2: the player at the oche; 0 between legs
+    int starter = 0;                // 1 or 2: who threw first in the leg shown
     int visitPlayer = 0;            // whose visit the darts are
     std::vector<std::string> visit; // the darts so far, as written ("T20", "DB", "-")
     int visitTotal = 0;
@@ -62,6 +70,7 @@ struct BoardState {
     int popTotal = 0;
     std::vector<std::string> route; // checkout route for the thrower, when there is one
     std::string status;             // between legs and at the end: who won what
+    int statusPlayer = 0;           // the winner the status is about
     std::string stats[2];           // the statistics line per player ("Avg 85.3")
     std::optional<ActiveEvent> event;
 };
@@ -91,6 +100,15 @@ struct SceneFill {
     double radius = 0.0;
     bool backdrop = true;  // part of the panel (theme opacity) rather than a mark on it
     bool triangle = false; // the throw marker: a triangle pointing right inside box
+    bool dot = false;      // the marker of the leg's first thrower: a disc inside box
+};
+// A nation's flag (render/Flags.h), drawn to fill box with a thin edge that keeps a white
+// flag apart from a light panel.
+struct SceneFlag {
+    QRectF box;
+    std::string code;
+    QRgb edge = 0xFF000000;
+    std::string role; // "flag1", "flag2"
 };
 struct SceneMark {
     QPointF centre;
@@ -105,6 +123,8 @@ struct BoardScene {
     std::vector<SceneFill> fills;
     std::vector<SceneText> texts;
     std::vector<SceneMark> marks;
+    std::vector<SceneFlag> flags;
+    QRectF rows[2]; // each player's band: their row with what belongs to it
     const SceneText* text(std::string_view role) const;
 };
 
@@ -113,5 +133,5 @@ struct BoardScene {
 BoardScene LayoutBroadcast(const BoardState& state, QSize size, const BroadcastOptions& options);
 
 // Paints the scene over what the picture holds. On a transparent picture the backdrop
-// replaces the pixels it covers with the theme's opacity; texts and marks are opaque.
+// replaces the pixels it covers with the theme's opacity; texts, marks and flags are opaque.
 void PaintBroadcast(QImage& into, const BoardScene& scene);

@@ -3,6 +3,7 @@
 #include "score/Events.h"
 
 #include <algorithm>
+#include <cmath>
 
 int32_t LegGameKind(const Match& match, int index) {
     const Entry* entry = match.at(index);
@@ -87,7 +88,15 @@ std::vector<EventMark> BoardEventMarks(const Match& match) {
     return events;
 }
 
-std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t t, int shown) {
+int64_t EventLengthMs(double holdSeconds) {
+    // The fade in reaches full strength a fifth of a fade early (see EventAt), so the hold
+    // is at least the theme's.
+    return 2 * kEventFadeMs + std::llround(std::max(holdSeconds, 0.0) * 1000);
+}
+
+std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t t, int shown,
+                                   double holdSeconds) {
+    const int64_t length = EventLengthMs(holdSeconds);
     const EventMark* current = nullptr;
     int64_t end = 0;
     for (const EventMark& mark : events) {
@@ -101,7 +110,7 @@ std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t
         }
         if ((shown & EventBit(mark.kind)) != 0) {
             current = &mark;
-            end = mark.time + kEventMs;
+            end = mark.time + length;
         }
     }
     if (current == nullptr || t >= end) {
@@ -109,6 +118,6 @@ std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t
     }
     // The first frame already shows a little of it, so that it visibly starts with the dart.
     const double in = static_cast<double>(t - current->time + kEventFadeMs / 5) / kEventFadeMs;
-    const double out = static_cast<double>(current->time + kEventMs - t) / kEventFadeMs;
+    const double out = static_cast<double>(current->time + length - t) / kEventFadeMs;
     return ActiveEvent{*current, std::clamp(std::min(in, out), 0.0, 1.0)};
 }

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
-// How long a graphic stays, and how long of that it takes to come in and to go.
-inline constexpr int64_t kEventMs = 1500;
+// How long a graphic takes to come in and to go; between the two it stays at full strength
+// for the theme's hold (Theme::eventHold).
 inline constexpr int64_t kEventFadeMs = 250;
+// The whole time a graphic is on screen with a hold of holdSeconds (negative: none).
+int64_t EventLengthMs(double holdSeconds);
 
 struct EventMark {
     int64_t time = 0; // of the entry that made it
@@ -47,6 +49,7 @@ struct ActiveEvent {
     EventMark mark;
     double presence = 1.0;
 };
-// The latest shown kind (events: EventBit()s) whose graphic covers t, if any. A graphic ends
-// early when the next one starts.
-std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t t, int shown);
+// The latest shown kind (events: EventBit()s) whose graphic covers t, if any, each graphic
+// lasting EventLengthMs(holdSeconds). A graphic ends early when the next one starts.
+std::optional<ActiveEvent> EventAt(const std::vector<EventMark>& events, int64_t t, int shown,
+                                   double holdSeconds);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 std::optional<Background> Background::parse(std::string_view text) {
     if (text == "picture") {
@@ -77,6 +79,71 @@ void LayBackground(QImage& into, const Background& background) {
     }
 }
 
+// The largest value of each run of 2 * radius + 1 values, step apart, starting at first
+// (van Herk and Gil-Werman: three passes whatever the radius).
+void SpreadMax(uint8_t* first, int count, int step, int radius, std::vector<uint8_t>& ahead,
+               std::vector<uint8_t>& behind) {
+    const int window = 2 * radius + 1;
+    ahead.resize(static_cast<size_t>(count));
+    behind.resize(static_cast<size_t>(count));
+    auto at = [&](int i) -> uint8_t& { return first[static_cast<ptrdiff_t>(i) * step]; };
+    for (int start = 0; start < count; start += window) {
+        const int end = std::min(start + window, count);
+        ahead[start] = at(start);
+        for (int i = start + 1; i < end; ++i) {
+            ahead[i] = std::max(ahead[i - 1], at(i));
+        }
+        behind[end - 1] = at(end - 1);
+        for (int i = end - 2; i >= start; --i) {
+            behind[i] = std::max(behind[i + 1], at(i));
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int low = std::max(i - radius, 0);
+        const int high = std::min(i + radius, count - 1);
+        at(i) = std::max(behind[low], ahead[high]);
+    }
+}
+
+// Over footage the classic board's light texts and lines vanish where the footage is bright:
+// everything drawn gets a black edge under it, about a board pixel wide, so that the board
+// reads over any footage. Only for a transparent picture: over its picture or a key colour
+// the board stays exactly as every version drew it.
+void AddDarkEdge(QImage& picture, double scale) {
+    const int radius = std::max(1, static_cast<int>(std::lround(scale)));
+    const int width = picture.width();
+    const int height = picture.height();
+    QImage edge(picture.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        uint8_t* to = edge.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            to[x] = static_cast<uint8_t>(qAlpha(from[x]));
+        }
+    }
+    std::vector<uint8_t> ahead;
+    std::vector<uint8_t> behind;
+    for (int y = 0; y < height; ++y) {
+        SpreadMax(edge.scanLine(y), width, 1, radius, ahead, behind);
+    }
+    const int stride = static_cast<int>(edge.bytesPerLine());
+    for (int x = 0; x < width; ++x) {
+        SpreadMax(edge.bits() + x, height, stride, radius, ahead, behind);
+    }
+    // Alpha8 paints as black with that alpha; under the board, it shows only where the
+    // board is not opaque.
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.drawImage(0, 0, edge);
+}
+
+// The classic pictures drawn, then their edge when they go over footage.
+void FinishClassic(QImage& into, const RenderOptions& options) {
+    if (options.background.kind == Background::Kind::Transparent) {
+        AddDarkEdge(into, options.scale);
+    }
+}
+
 bool Broadcast(const RenderOptions& options) {
     return options.design == BoardDesign::Broadcast;
 }
@@ -128,6 +195,7 @@ void RenderTitle(QImage& into, const RenderOptions& options) {
     LayBackground(into, options.background);
     Canvas canvas(into, options.scale);
     PaintTitle(canvas);
+    FinishClassic(into, options);
 }
 
 bool HasEntryBoard(const Match& match, int index) {
@@ -154,6 +222,7 @@ bool RenderEntry(const Match& match, int index, QImage& into, const RenderOption
     } else {
         PaintCricketBoard(canvas, match, *shown);
     }
+    FinishClassic(into, options);
     return true;
 }
 
@@ -237,6 +306,7 @@ bool RenderEndCard(const Match& match, QImage& into, const RenderOptions& option
     LayBackground(into, options.background);
     Canvas canvas(into, options.scale);
     PaintSummaryCard(canvas, match);
+    FinishClassic(into, options);
     return true;
 }
 

@@ -1,8 +1,13 @@
 #include "render/SummaryCard.h"
 
+#include "render/Flags.h"
 #include "score/Statistics.h"
 #include "score/Timeline.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,12 +160,40 @@ void PaintSummaryCard(Canvas& canvas, const Match& match) {
 
     const Pen outline{kWhite, 1};
     const QRgb fills[2] = {kPlayer1Red, kPlayer2Blue};
-    const std::string names[2] = {HeaderName(match, 0), HeaderName(match, 1)};
     const TextStyle nameStyle = Bold(110, Anchor::Centre, Anchor::Centre, kWhite);
     for (int p = 0; p < 2; ++p) {
         canvas.drawRoundRect({kColumnX[p] - 37, kHeaderTop, kColumnX[p] + 37, kHeaderBottom},
                              outline, fills[p]);
-        canvas.drawText(kColumnX[p], (kHeaderTop + kHeaderBottom) / 2, names[p], nameStyle);
+        // The nation's flag at the box's left, the name centred in the rest.
+        const bool flag = HasFlag(match.nations[p]);
+        const int middle = (kHeaderTop + kHeaderBottom) / 2;
+        if (flag) {
+            const double s = canvas.scale();
+            const QRect box(QPoint(static_cast<int>(std::lround((kColumnX[p] - 34) * s)),
+                                   static_cast<int>(std::lround((middle - 6) * s))),
+                            QSize(static_cast<int>(std::lround(16 * s)),
+                                  static_cast<int>(std::lround(12 * s))));
+            const QImage picture = FlagImage(match.nations[p], box.size());
+            if (!picture.isNull()) {
+                QPainter painter(&canvas.image());
+                painter.drawImage(box.topLeft(), picture);
+            }
+        }
+        std::string name = HeaderName(match, p);
+        if (flag) {
+            // Beside the flag the name keeps the characters that fit the rest of the box.
+            constexpr int kRoom = 49;
+            const QFontMetrics metrics(Canvas::font(nameStyle, 1.0));
+            while (!name.empty() &&
+                   metrics.horizontalAdvance(QString::fromStdString(name)) > kRoom) {
+                size_t cut = name.size() - 1;
+                while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+                    --cut;
+                }
+                name.resize(cut);
+            }
+        }
+        canvas.drawText(kColumnX[p] + (flag ? 10 : 0), middle, name, nameStyle);
     }
 
     const std::vector<Row> rows = match.isMatch ? RowsMatch(match, stats)

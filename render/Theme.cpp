@@ -4,6 +4,7 @@
 #include "score/ProfileFile.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -71,6 +72,7 @@ struct NumberKey {
 constexpr NumberKey kNumberKeys[] = {
     {"panel-opacity", &Theme::opacity, "1", 1.0},
     {"radius", &Theme::radius, "0.5", 0.5},
+    {"event-hold", &Theme::eventHold, "30", 30.0},
 };
 
 // A line of the file as a message quotes it: a control byte (a NUL would end the message
@@ -211,6 +213,19 @@ std::optional<std::string> ReadFile(const QString& path) {
 
 std::vector<std::string> BuiltInThemeNames() {
     return {"broadcast", "light", "classic"};
+}
+
+QString ThemeTitle(std::string_view name) {
+    if (name == "broadcast") {
+        return QCoreApplication::translate("Theme", "Broadcast");
+    }
+    if (name == "light") {
+        return QCoreApplication::translate("Theme", "Light");
+    }
+    if (name == "classic") {
+        return QCoreApplication::translate("Theme", "Classic");
+    }
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 std::optional<Theme> BuiltInTheme(std::string_view name) {

@@ -9,6 +9,8 @@
 //   font           a font family installed on the system
 //   show           a list of header, visit, checkout, stats
 //   events         a list of 180, ton, bust, leg, set, match (or none)
+//   event-hold     0..30, the seconds an event's graphic stays at full strength (2.5: long
+//                  enough to read a name and a checkout), between its fade in and its fade out
 // Texts are drawn in text, muted (secondary) and accent on panel or panel-alt, and in
 // accent-text on accent; each pair is meant to keep a contrast of 4.5:1. A file names only
 // what it changes: the rest comes from the built-in broadcast theme.
@@ -58,12 +60,16 @@ struct Theme {
     bool showCheckout = true;
     bool showStats = false;
     int events = kAllBoardEvents; // EventBit()s
+    double eventHold = 2.5;       // seconds
 
     bool shows(BoardEvent event) const { return (events & EventBit(event)) != 0; }
 };
 
 // broadcast (dark), light and classic, in that order.
 std::vector<std::string> BuiltInThemeNames();
+// A built-in theme's name as the user reads it, in the application's language ("Broadcast");
+// any other name as it is.
+QString ThemeTitle(std::string_view name);
 // A built-in theme by name; nullopt for any other name.
 std::optional<Theme> BuiltInTheme(std::string_view name);
 // The theme a file's text describes, over the built-in broadcast theme; a byte-order mark at

@@ -525,6 +525,12 @@ private:
                           {key, std::to_string(characters), std::to_string(kMaxNameCharacters)});
             }
         }
+        for (const char* key : {"P1-NATION", "P2-NATION"}) {
+            const std::string nation = Trim(raw(key));
+            if (!nation.empty() && NationCode(nation).empty()) {
+                m_out.add(line(key), MessageId::NationUnknown, {key, nation});
+            }
+        }
         const std::string legs = Trim(raw("LEGS"));
         if (!legs.empty() && (!AllDigits(legs) || ParseInt(legs) < 1)) {
             m_out.add(line("LEGS"), MessageId::SettingValueUnknown,

@@ -38,6 +38,46 @@ std::string TrimUpper(std::string_view text) {
     return out;
 }
 
+std::string NationCode(std::string_view value) {
+    // The codes ISO 3166-1 assigns, by first letter; each is two letters and a blank.
+    static constexpr std::string_view kAssigned =
+        "AD AE AF AG AI AL AM AO AQ AR AS AT AU AW AX AZ "
+        "BA BB BD BE BF BG BH BI BJ BL BM BN BO BQ BR BS BT BV BW BY BZ "
+        "CA CC CD CF CG CH CI CK CL CM CN CO CR CU CV CW CX CY CZ "
+        "DE DJ DK DM DO DZ "
+        "EC EE EG EH ER ES ET "
+        "FI FJ FK FM FO FR "
+        "GA GB GD GE GF GG GH GI GL GM GN GP GQ GR GS GT GU GW GY "
+        "HK HM HN HR HT HU "
+        "ID IE IL IM IN IO IQ IR IS IT "
+        "JE JM JO JP "
+        "KE KG KH KI KM KN KP KR KW KY KZ "
+        "LA LB LC LI LK LR LS LT LU LV LY "
+        "MA MC MD ME MF MG MH MK ML MM MN MO MP MQ MR MS MT MU MV MW MX MY MZ "
+        "NA NC NE NF NG NI NL NO NP NR NU NZ "
+        "OM "
+        "PA PE PF PG PH PK PL PM PN PR PS PT PW PY "
+        "QA "
+        "RE RO RS RU RW "
+        "SA SB SC SD SE SG SH SI SJ SK SL SM SN SO SR SS ST SV SX SY SZ "
+        "TC TD TF TG TH TJ TK TL TM TN TO TR TT TV TW TZ "
+        "UA UG UM US UY UZ "
+        "VA VC VE VG VI VN VU "
+        "WF WS "
+        "YE YT "
+        "ZA ZM ZW";
+    const std::string code = TrimUpper(value);
+    if (code.size() != 2 || code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z') {
+        return {};
+    }
+    for (size_t i = 0; i + 1 < kAssigned.size(); i += 3) {
+        if (kAssigned.substr(i, 2) == code) {
+            return {static_cast<char>(code[0] - 'A' + 'a'), static_cast<char>(code[1] - 'A' + 'a')};
+        }
+    }
+    return {};
+}
+
 std::string ScoreValue(const ProfileFile& file, std::string_view section, std::string_view key) {
     std::string value;
     file.lookup(section, key, value);
@@ -274,6 +314,7 @@ void ReadInto(Match& data, const ProfileFile& file, std::vector<ReadLeg>* record
     for (int p = 0; p < 2; ++p) {
         // Names reach XML, subtitles and the board: they are made text once, here.
         data.names[p] = CutName(ValidText(setting(p == 0 ? "P1-NAME" : "P2-NAME")));
+        data.nations[p] = NationCode(setting(p == 0 ? "P1-NATION" : "P2-NATION"));
     }
     const std::string legs = TrimUpper(setting("LEGS"));
     const std::string sets = TrimUpper(setting("SETS"));

@@ -31,8 +31,8 @@ inline constexpr size_t kMaxValueBytes = 2047;
 // Any other key there is never read: the diagnostics say so. A key the loader starts to read
 // belongs in these lists.
 inline constexpr std::string_view kSettingKeys[] = {
-    "GAME",    "P1-SCORE", "P2-SCORE", "P1-MARK", "P2-MARK", "SEPABULL", "NOCOMP-AVI",
-    "P1-NAME", "P2-NAME",  "LEGS",     "SETS",    "FIRST",   "OUT"};
+    "GAME",    "P1-SCORE",  "P2-SCORE",  "P1-MARK", "P2-MARK", "SEPABULL", "NOCOMP-AVI", "P1-NAME",
+    "P2-NAME", "P1-NATION", "P2-NATION", "LEGS",    "SETS",    "FIRST",    "OUT"};
 inline constexpr std::string_view kLegSettingKeys[] = {"GAME",    "P1-SCORE", "P2-SCORE",
                                                        "P1-MARK", "P2-MARK",  "FIRST"};
 
@@ -80,6 +80,11 @@ OutRule ReadOutRule(const std::string& value);
 
 // A player's name cut to kMaxNameCharacters UTF-8 characters.
 std::string CutName(const std::string& name);
+
+// A P1-NATION/P2-NATION value as the match keeps it: the ISO 3166 alpha-2 code it names
+// (blanks around it and the letter case do not matter) in lower case, or empty when it names
+// no assigned code.
+std::string NationCode(std::string_view value);
 
 // The token trimmed of blanks and upper-cased, as ClassifyThrow and the settings read it.
 std::string TrimUpper(std::string_view text);

@@ -346,6 +346,9 @@ const char* EnglishTemplate(MessageId id) {
     case MessageId::SectionAfterGap:
         return "section [%1] is never read: the legs are read up to the first missing leg "
                "section, [%2]";
+    case MessageId::NationUnknown:
+        return "%1 \"%2\" is not an ISO 3166 country code (two letters such as JP or GB); the name "
+               "is shown without a flag";
     case MessageId::NotAFolder:
         return "is not a folder";
     case MessageId::FolderNotMade:

@@ -179,6 +179,7 @@ enum class MessageId {
     NameNotText,        // %1 key
     LegFirstVisitOther, // %1 section, %2 missing first visit, %3 player, %4 leg
     SectionAfterGap,    // %1 section, %2 the first missing leg section
+    NationUnknown,      // %1 key, %2 value
 
     // Why clips or chapters could not be made; the file concerned is the error's path.
     NotAFolder,           // -

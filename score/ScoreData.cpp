@@ -10,6 +10,8 @@ void Match::reset() {
     entries.clear();
     names[0].clear();
     names[1].clear();
+    nations[0].clear();
+    nations[1].clear();
     legsToWin = 1;
     setsToWin = 0;
     firstThrower = 1;

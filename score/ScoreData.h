@@ -92,10 +92,12 @@ public:
 
     // The match format. A file without these keys and with one leg is a one-leg game, read
     // and evaluated exactly as such files always were.
-    std::string names[2];  // P1-NAME, P2-NAME as written (UTF-8, cut to 32 characters);
-                           // empty: not given
-    int32_t legsToWin = 1; // first to this many legs (of a set, when setsToWin > 0)
-    int32_t setsToWin = 0; // 0: no sets
+    std::string names[2];   // P1-NAME, P2-NAME as written (UTF-8, cut to 32 characters);
+                            // empty: not given
+    std::string nations[2]; // P1-NATION, P2-NATION: an ISO 3166 alpha-2 country code in
+                            // lower case ("jp"); empty: not given or no such code
+    int32_t legsToWin = 1;  // first to this many legs (of a set, when setsToWin > 0)
+    int32_t setsToWin = 0;  // 0: no sets
     int32_t firstThrower = 1;
     OutRule out = OutRule::Open;
     bool isMatch = false; // LEGS or SETS given, or more than one leg in the file

@@ -1,8 +1,10 @@
+#include "app/Language.h"
 #include "app/cli/Cli.h"
 #include "app/cli/CliText.h"
 #include "render/Version.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // The board draws its words in the application's language, as the window's does.
+    SetApplicationLanguage(ChooseLanguage(QLocale::system().uiLanguages()));
 
     if (std::strcmp(command, "frame") == 0) {
         return CliFrame(subArgc, subArgv);

@@ -1368,6 +1368,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <translation>セクション [%1] は読み込まれません。レッグは最初に欠けているレッグのセクション [%2] の手前まで読み込みます</translation>
     </message>
     <message>
+        <source>%1 &quot;%2&quot; is not an ISO 3166 country code (two letters such as JP or GB); the name is shown without a flag</source>
+        <translation>%1 の「%2」は ISO 3166 の国コード（JP や GB などの 2 文字）ではありません。名前は国旗なしで表示します</translation>
+    </message>
+    <message>
         <source>is not a folder</source>
         <translation>フォルダではありません</translation>
     </message>
@@ -1782,6 +1786,141 @@ The times are saved to the score file when the last dart is reached.</source>
     <message>
         <source>Changed on disk</source>
         <translation>ディスク上での変更</translation>
+    </message>
+</context>
+<context>
+    <name>BroadcastBoard</name>
+    <message>
+        <source>Corner</source>
+        <translation>コーナー</translation>
+    </message>
+    <message>
+        <source>Lower third</source>
+        <translation>ロワーサード</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>縦型</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>プレーヤー %1</translation>
+    </message>
+    <message>
+        <source>First to 1 set</source>
+        <translation>1セット先取</translation>
+    </message>
+    <message>
+        <source>First to %1 sets</source>
+        <translation>%1セット先取</translation>
+    </message>
+    <message>
+        <source>First to 1 leg</source>
+        <translation>1レグ先取</translation>
+    </message>
+    <message>
+        <source>First to %1 legs</source>
+        <translation>%1レグ先取</translation>
+    </message>
+    <message>
+        <source>Cricket</source>
+        <translation>クリケット</translation>
+    </message>
+    <message>
+        <source>Set %1</source>
+        <translation>第%1セット</translation>
+    </message>
+    <message>
+        <source>Leg %1</source>
+        <translation>第%1レグ</translation>
+    </message>
+    <message>
+        <source>MPR %1</source>
+        <translation>MPR %1</translation>
+    </message>
+    <message>
+        <source>Avg %1</source>
+        <translation>平均 %1</translation>
+    </message>
+    <message>
+        <source>%1 wins the game</source>
+        <translation>%1 の勝利</translation>
+    </message>
+    <message>
+        <source>%1 wins the match</source>
+        <translation>%1 がマッチを獲得</translation>
+    </message>
+    <message>
+        <source>%1 wins the set</source>
+        <translation>%1 がセットを獲得</translation>
+    </message>
+    <message>
+        <source>%1 wins the leg</source>
+        <translation>%1 がレグを獲得</translation>
+    </message>
+    <message>
+        <source>Sets %1-%2</source>
+        <translation>セット %1-%2</translation>
+    </message>
+    <message>
+        <source>Legs %1-%2</source>
+        <translation>レグ %1-%2</translation>
+    </message>
+    <message>
+        <source>BUST</source>
+        <translation>バースト</translation>
+    </message>
+    <message>
+        <source>Sets</source>
+        <translation>セット</translation>
+    </message>
+    <message>
+        <source>Legs</source>
+        <translation>レグ</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>the bull&apos;s column</comment>
+        <translation>ブル</translation>
+    </message>
+    <message>
+        <source>Ton+ %1</source>
+        <translation>ハイスコア %1</translation>
+    </message>
+    <message>
+        <source>Bust</source>
+        <translation>バースト</translation>
+    </message>
+    <message>
+        <source>Leg</source>
+        <translation>レグ獲得</translation>
+    </message>
+    <message>
+        <source>Checkout %1</source>
+        <translation>上がり %1</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>セット獲得</translation>
+    </message>
+    <message>
+        <source>Game shot and the match</source>
+        <translation>ゲームショット、マッチ獲得</translation>
+    </message>
+</context>
+<context>
+    <name>Theme</name>
+    <message>
+        <source>Broadcast</source>
+        <translation>ブロードキャスト</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>ライト</translation>
+    </message>
+    <message>
+        <source>Classic</source>
+        <translation>クラシック</translation>
     </message>
 </context>
 </TS>

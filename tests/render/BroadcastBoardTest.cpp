@@ -1,14 +1,20 @@
 #include "BroadcastTestMatch.h"
+#include "JapaneseTexts.h"
 
 #include "TestSupport.h"
 #include "render/BroadcastBoard.h"
 #include "render/EventGraphics.h"
+#include "render/Flags.h"
 #include "render/Renderer.h"
+#include "render/SummaryCard.h"
 #include "render/Theme.h"
 #include "score/Checkout.h"
+#include "score/Loader.h"
+#include "score/ProfileFile.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,7 @@
 #include <vector>
 
 using namespace broadcasttest;
+using rendertest::JapaneseTexts;
 
 namespace {
 
@@ -177,6 +184,7 @@ TEST(Theme, BadLinesAreRefusedWithTheirLineNumber) {
         {"radius = nan\n", {"1", "radius", "0", "0.5", "nan"}},
         {"panel-opacity = inf\n", {"1", "panel-opacity", "0", "1", "inf"}},
         {"panel-opacity = 1e-1\n", {"1", "panel-opacity", "0", "1", "1e-1"}},
+        {"event-hold = 31\n", {"1", "event-hold", "0", "30", "31"}},
     };
     for (const auto& c : numbers) {
         const Result<Theme> theme = ParseTheme(c.text);
@@ -376,30 +384,56 @@ TEST(EventGraphics, EventsComeFromTheEntriesAtTheirTimes) {
     }
 }
 
-// Frame by frame at 25 fps the graphic slides in, stays, and goes: never a cut, and gone after
-// its time. A kind the theme switches off never shows.
-TEST(EventGraphics, FadeInAndOutFrameByFrame) {
+// Frame by frame at 25 fps the graphic slides in, stays at full strength for the theme's hold
+// (the built-in themes' at least 2 s, long enough to read), and goes: never a cut, and gone
+// after its time. A kind the theme switches off never shows.
+TEST(EventGraphics, FadeInHoldAndFadeOutFrameByFrame) {
     const Match match = TwoLegMatch();
     const std::vector<EventMark> events = BoardEventMarks(match);
     const int64_t start = events.front().time;
-    std::vector<double> presence;
-    for (int64_t t = start; t < start + kEventMs + 200; t += 40) {
-        const auto active = EventAt(events, t, kAllBoardEvents);
-        presence.push_back(active ? active->presence : 0.0);
+    for (const std::string& name : {std::string("broadcast"), std::string("light")}) {
+        EXPECT_GE(Built(name.c_str()).eventHold, 2.0) << name;
     }
-    EXPECT_GT(presence.front(), 0.0);
-    EXPECT_LT(presence.front(), 0.5);
-    EXPECT_LT(presence[1], presence[3]);
-    EXPECT_DOUBLE_EQ(presence[kEventMs / 80], 1.0);
-    const size_t last = (kEventMs - 1) / 40;
-    EXPECT_LT(presence[last], presence[last - 3]);
-    EXPECT_GT(presence[last], 0.0);
-    EXPECT_EQ(presence[last + 1], 0.0);
-    for (size_t i = 1; i < presence.size(); ++i) {
-        EXPECT_LE(std::abs(presence[i] - presence[i - 1]), 0.2) << "a cut at frame " << i;
+    for (const double hold : {Built("broadcast").eventHold, 0.5, 4.0}) {
+        SCOPED_TRACE(hold);
+        const int64_t length = EventLengthMs(hold);
+        std::vector<double> presence;
+        for (int64_t t = start; t < start + length + 200; t += 40) {
+            const auto active = EventAt(events, t, kAllBoardEvents, hold);
+            presence.push_back(active ? active->presence : 0.0);
+        }
+        EXPECT_GT(presence.front(), 0.0);
+        EXPECT_LT(presence.front(), 0.5);
+        EXPECT_LT(presence[1], presence[3]);
+        // Full strength for at least the hold, in one stretch.
+        const auto full = [](double p) { return p == 1.0; };
+        const auto first = std::find_if(presence.begin(), presence.end(), full);
+        const auto after = std::find_if_not(first, presence.end(), full);
+        EXPECT_GE((after - first) * 40, std::llround(hold * 1000) - 40);
+        EXPECT_EQ(std::count_if(after, presence.end(), full), 0);
+        const size_t last = static_cast<size_t>((length - 1) / 40);
+        EXPECT_LT(presence[last], presence[last - 3]);
+        EXPECT_GT(presence[last], 0.0);
+        EXPECT_EQ(presence[last + 1], 0.0);
+        for (size_t i = 1; i < presence.size(); ++i) {
+            EXPECT_LE(std::abs(presence[i] - presence[i - 1]), 0.2) << "a cut at frame " << i;
+        }
     }
-    EXPECT_FALSE(EventAt(events, start + 100, kAllBoardEvents & ~EventBit(BoardEvent::OneEighty)));
-    EXPECT_FALSE(EventAt(events, start - 1, kAllBoardEvents));
+    // The theme's key sets the hold.
+    const Result<Theme> slow = ParseTheme("event-hold = 4\n");
+    ASSERT_TRUE(slow) << slow.error().text();
+    EXPECT_DOUBLE_EQ(slow.value().eventHold, 4.0);
+    const int64_t at = start + EventLengthMs(Built("broadcast").eventHold) + 500;
+    RenderOptions slowOptions = Broadcast("broadcast", QSize(1280, 720), kTransparent);
+    slowOptions.broadcast.theme = slow.value();
+    EXPECT_EQ(Text(SceneAt(match, at, slowOptions), "event"), "Anna Weber \u00B7 180");
+    EXPECT_EQ(
+        Text(SceneAt(match, at, Broadcast("broadcast", QSize(1280, 720), kTransparent)), "event"),
+        "<none>");
+    const double hold = Built("broadcast").eventHold;
+    EXPECT_FALSE(
+        EventAt(events, start + 100, kAllBoardEvents & ~EventBit(BoardEvent::OneEighty), hold));
+    EXPECT_FALSE(EventAt(events, start - 1, kAllBoardEvents, hold));
 
     // Drawn: two frames of the slide differ, and the graphic's text is on the frame.
     const RenderOptions options = Broadcast("broadcast", QSize(1280, 720), kTransparent);
@@ -594,4 +628,261 @@ TEST(BroadcastBoard, ClassicThemeIsTheClassicBoard) {
     ASSERT_TRUE(RenderMoment(match, match.entries[5].time, b, themed));
     EXPECT_EQ(a.size(), QSize(320, 240));
     EXPECT_EQ(a, b);
+}
+
+namespace {
+
+// One leg of 301 in which each player in turn has a finish on: player 1 from 121 (entry 8,
+// then 120 after a single 1 at entry 9), player 2 from 121 (entry 12, then 61 after a treble
+// 20 at entry 13).
+Match BothOnAFinish() {
+    MatchBuilder b(301, "Anna Weber", "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E", 1);
+    b.newLeg(1);
+    b.visit(1, {T(20), T(20), T(20)});
+    b.visit(2, {T(20), T(20), T(20)});
+    b.visit(1, {S(1), S(1), S(1)});
+    b.visit(2, {T(20), S(11), kBull});
+    return b.match;
+}
+
+struct LayoutCase {
+    BoardLayout layout;
+    BoardCorner corner;
+    QSize size;
+};
+const LayoutCase kLayouts[] = {
+    {BoardLayout::Corner, BoardCorner::BottomLeft, QSize(1920, 1080)},
+    {BoardLayout::Corner, BoardCorner::TopRight, QSize(1280, 720)},
+    {BoardLayout::LowerThird, BoardCorner::BottomLeft, QSize(1920, 1080)},
+    {BoardLayout::Vertical, BoardCorner::TopLeft, QSize(1080, 1920)},
+};
+
+std::string Describe(const LayoutCase& c) {
+    return std::string(BoardLayoutName(c.layout)) + " " + std::to_string(c.size.width()) + "x" +
+           std::to_string(c.size.height());
+}
+
+// The box around every pixel that differs between two pictures of one size.
+QRect Changed(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (ra[x] != rb[x]) {
+                box = box.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// Whatever a player's visit adds to the board (the darts, the total, the route, the average)
+// is drawn on that player's own row, in every layout: from the turn's start to its first
+// dart, only the thrower's band changes, and the texts of the visit lie inside it.
+TEST(BroadcastBoard, TheVisitIsDrawnOnTheThrowersRow) {
+    const Match match = BothOnAFinish();
+    const struct {
+        int before; // the turn's start: the route, no dart yet
+        int after;  // its first dart
+        int player;
+    } turns[] = {{8, 9, 1}, {12, 13, 2}};
+    for (const LayoutCase& layout : kLayouts) {
+        RenderOptions options =
+            Broadcast("broadcast", layout.size, kTransparent, layout.layout, layout.corner);
+        options.broadcast.theme.showStats = true;
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(Describe(layout) + " player " + std::to_string(turn.player));
+            const int64_t before = match.entries[turn.before].time + 10;
+            const int64_t after = match.entries[turn.after].time + 10;
+            const BoardScene scene = SceneAt(match, after, options);
+            const QRectF own = scene.rows[turn.player - 1];
+            const QRectF other = scene.rows[2 - turn.player];
+            ASSERT_FALSE(own.isEmpty());
+            EXPECT_FALSE(own.intersects(other));
+            for (const char* role : {"dart1", "visit", "stats1", "stats2"}) {
+                ASSERT_NE(scene.text(role), nullptr) << role;
+            }
+            EXPECT_TRUE(own.contains(scene.text("dart1")->box));
+            EXPECT_TRUE(own.contains(scene.text("visit")->box));
+            EXPECT_TRUE(scene.rows[0].contains(scene.text("stats1")->box));
+            EXPECT_TRUE(scene.rows[1].contains(scene.text("stats2")->box));
+            const BoardScene start = SceneAt(match, before, options);
+            ASSERT_NE(start.text("route"), nullptr);
+            EXPECT_TRUE(start.rows[turn.player - 1].contains(start.text("route")->box));
+
+            QImage a;
+            QImage b;
+            ASSERT_TRUE(RenderMoment(match, before, a, options));
+            ASSERT_TRUE(RenderMoment(match, after, b, options));
+            const QRect changed = Changed(a, b);
+            EXPECT_FALSE(changed.isEmpty());
+            // Anti-aliased edges may reach a pixel past a text's box.
+            EXPECT_TRUE(own.adjusted(-1, -1, 1, 1).contains(QRectF(changed)))
+                << "changed " << changed.x() << "," << changed.y() << " " << changed.width() << "x"
+                << changed.height() << " outside the row at " << own.x() << "," << own.y() << " "
+                << own.width() << "x" << own.height();
+        }
+    }
+}
+
+// Beside the throw marker, a disc marks who opened the leg: in leg 2 the second player, while
+// either player throws.
+TEST(BroadcastBoard, TheLegsOpenerIsMarkedBesideTheThrower) {
+    const Match match = TwoLegMatch();
+    const struct {
+        int entry;
+        int opener;
+        int thrower;
+    } moments[] = {{1, 1, 1}, {5, 1, 2}, {13, 2, 2}, {17, 2, 1}};
+    for (const LayoutCase& layout : kLayouts) {
+        const RenderOptions options =
+            Broadcast("light", layout.size, kTransparent, layout.layout, layout.corner);
+        for (const auto& m : moments) {
+            SCOPED_TRACE(Describe(layout) + " entry " + std::to_string(m.entry));
+            const BoardScene scene = SceneAt(match, match.entries[m.entry].time + 10, options);
+            std::vector<const SceneFill*> dots;
+            std::vector<const SceneFill*> triangles;
+            for (const SceneFill& fill : scene.fills) {
+                if (fill.dot) {
+                    dots.push_back(&fill);
+                } else if (fill.triangle) {
+                    triangles.push_back(&fill);
+                }
+            }
+            ASSERT_EQ(dots.size(), 1u);
+            ASSERT_EQ(triangles.size(), 1u);
+            EXPECT_TRUE(scene.rows[m.opener - 1].contains(dots[0]->box));
+            EXPECT_TRUE(scene.rows[m.thrower - 1].contains(triangles[0]->box));
+            // Side by side, never over each other.
+            EXPECT_LE(dots[0]->box.right(), triangles[0]->box.left());
+        }
+    }
+}
+
+// A nation's flag stands beside the name in every layout and on the end card; a code the
+// loader does not know is a warning on its line, and that player's name stands alone.
+TEST(BroadcastBoard, FlagsStandBesideTheNames) {
+    if (!HasFlag("jp") || !HasFlag("gb")) {
+        GTEST_SKIP() << "the flags package is not installed";
+    }
+    const std::string text = "[SETTING]\nGAME=301\nLEGS=1\nP1-NAME=Anna Weber\n"
+                             "P1-NATION=gb\nP2-NAME=Ken\nP2-NATION=JP\n[DATA]\n"
+                             "R01-1=T20,T20,T20\n[TIME]\nR01-1=1000,2000,3000\n";
+    Match match;
+    const LoadOutcome loaded = LoadScoreText(match, ProfileFile(text), "flags.txt");
+    ASSERT_TRUE(loaded.loaded);
+    EXPECT_TRUE(loaded.diagnostics.empty());
+    ASSERT_EQ(match.nations[0], "gb");
+    ASSERT_EQ(match.nations[1], "jp");
+    Match plain = match;
+    plain.nations[0].clear();
+    plain.nations[1].clear();
+    const int64_t t = 2100;
+    for (const LayoutCase& layout : kLayouts) {
+        SCOPED_TRACE(Describe(layout));
+        const RenderOptions options =
+            Broadcast("broadcast", layout.size, kTransparent, layout.layout, layout.corner);
+        const BoardScene scene = SceneAt(match, t, options);
+        ASSERT_EQ(scene.flags.size(), 2u);
+        QImage flagged;
+        QImage bare;
+        ASSERT_TRUE(RenderMoment(match, t, flagged, options));
+        ASSERT_TRUE(RenderMoment(plain, t, bare, options));
+        for (int p = 0; p < 2; ++p) {
+            const SceneFlag& flag = scene.flags[static_cast<size_t>(p)];
+            EXPECT_EQ(flag.code, match.nations[p]);
+            EXPECT_TRUE(scene.rows[p].contains(flag.box));
+            const SceneText* name = scene.text("name" + std::to_string(p + 1));
+            ASSERT_NE(name, nullptr);
+            EXPECT_LE(flag.box.right(), name->box.left());
+            // Inside the flag's box the picture is the flag, not the panel.
+            const QRect box = flag.box.toRect().adjusted(1, 1, -1, -1);
+            const QRgb panel = Dominant(bare, box);
+            int differ = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    differ += (flagged.pixel(x, y) | 0xFF000000) != panel;
+                }
+            }
+            EXPECT_GT(differ, box.width() * box.height() / 2) << flag.code;
+        }
+    }
+
+    // An unknown code: the warning with its line, and no flag for that player.
+    const std::string unknown = "[SETTING]\nGAME=301\nP1-NAME=Anna Weber\nP1-NATION=XJ\n"
+                                "P2-NAME=Ken\nP2-NATION=jp\n[DATA]\nR01-1=T20\n";
+    Match odd;
+    const LoadOutcome oddLoad = LoadScoreText(odd, ProfileFile(unknown), "odd.txt");
+    ASSERT_TRUE(oddLoad.loaded);
+    ASSERT_EQ(oddLoad.diagnostics.size(), 1u);
+    EXPECT_EQ(oddLoad.diagnostics[0].line, 4);
+    EXPECT_EQ(oddLoad.diagnostics[0].message.id, MessageId::NationUnknown);
+    EXPECT_EQ(oddLoad.diagnostics[0].message.args, (std::vector<std::string>{"P1-NATION", "XJ"}));
+    EXPECT_EQ(odd.nations[0], "");
+    const BoardScene oddScene =
+        SceneAt(odd, 0, Broadcast("broadcast", QSize(1920, 1080), kTransparent));
+    ASSERT_EQ(oddScene.flags.size(), 1u);
+    EXPECT_EQ(oddScene.flags[0].role, "flag2");
+
+    // The end card: the flags in the players' header boxes, nothing else changed.
+    QImage card;
+    QImage bareCard;
+    ASSERT_TRUE(RenderEndCard(match, card, RenderOptions{}));
+    ASSERT_TRUE(RenderEndCard(plain, bareCard, RenderOptions{}));
+    const QRect changed = Changed(card, bareCard);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_GE(changed.top(), 36);
+    EXPECT_LE(changed.bottom(), 60);
+}
+
+// Under the Japanese texts the board says nothing in English: every word it draws (the
+// names here are Japanese too) is translated, whatever the moment and the layout. Darts keep
+// the board's notation (T20, D16, DB, SB).
+TEST(BroadcastBoard, JapaneseBoardHasNoEnglishWord) {
+    const JapaneseTexts japanese;
+    ASSERT_TRUE(japanese.loaded());
+    Match match = TwoLegMatch();
+    match.names[0] = "\xE7\x94\xB0\xE4\xB8\xAD \xE6\x84\x9B\xE5\xAD\x90";
+    Match sets = match;
+    sets.setsToWin = 2;
+    Match unnamed = match;
+    unnamed.names[0].clear();
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    int texts = 0;
+    for (const Match* m : {&match, &sets, &unnamed}) {
+        for (const LayoutCase& layout : kLayouts) {
+            RenderOptions options =
+                Broadcast("broadcast", layout.size, kTransparent, layout.layout, layout.corner);
+            options.broadcast.theme.showStats = true;
+            std::vector<int64_t> moments = RichMoments(*m);
+            moments.push_back(0);
+            moments.push_back(m->entries[7].time + 300); // a ton
+            for (const int64_t t : moments) {
+                const BoardScene scene = SceneAt(*m, t, options);
+                for (const SceneText& text : scene.texts) {
+                    ++texts;
+                    auto found = word.globalMatch(text.text);
+                    while (found.hasNext()) {
+                        const QString hit = found.next().captured();
+                        EXPECT_TRUE(hit == "DB" || hit == "SB")
+                            << Describe(layout) << " t=" << t << " " << text.role << ": \""
+                            << text.text.toStdString() << "\"";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 200);
+    // The words themselves, where the board shows them.
+    const BoardScene scene =
+        SceneAt(match, 0, Broadcast("broadcast", QSize(1920, 1080), kTransparent));
+    EXPECT_EQ(Text(scene, "header"), "301 \u00B7 2\xE3\x83\xAC\xE3\x82\xB0\xE5\x85\x88\xE5\x8F\x96"
+                                     " \u00B7 \xE7\xAC\xAC"
+                                     "1\xE3\x83\xAC\xE3\x82\xB0");
+    EXPECT_NE(Text(scene, "label-legs"), "Legs");
+    EXPECT_NE(ThemeTitle("broadcast"), QStringLiteral("Broadcast"));
+    EXPECT_NE(BoardLayoutTitle(BoardLayout::LowerThird), QStringLiteral("Lower third"));
 }

@@ -1,3 +1,4 @@
+#include "JapaneseTexts.h"
 #include "RunProgramQt.h"
 #include "render/BroadcastBoard.h"
 #include "render/Renderer.h"
@@ -48,7 +49,10 @@ const char kMatch[] = "[SETTING]\n"
                       "[TIME2]\n"
                       "R01-2=25000,26000,27000\n";
 
+// The companion runs under a Japanese locale here: the pictures it is compared with are drawn
+// with the same Japanese texts.
 struct CliBroadcast : ::testing::Test {
+    rendertest::JapaneseTexts japanese;
     QTemporaryDir dir;
     QString matchPath;
     void SetUp() override {
@@ -129,6 +133,45 @@ TEST_F(CliBroadcast, FrameDrawsTheBoardAtTheOutputsSize) {
         EXPECT_GT(qAlpha(written.pixel(inside)), 0);
         EXPECT_EQ(qAlpha(written.pixel(c.expected.width() / 2, 5)), 0);
     }
+}
+
+// The board's words follow the companion's language: under a Japanese locale its frame is the
+// board with the Japanese texts, under an English one the English board.
+TEST_F(CliBroadcast, FrameSpeaksTheUsersLanguage) {
+    ASSERT_TRUE(japanese.loaded());
+    Match match;
+    ASSERT_TRUE(OpenScoreFile(match, matchPath.toStdString()));
+    RenderOptions options;
+    ApplyTheme(options, *BuiltInTheme("broadcast"));
+    options.frameSize = QSize(1280, 720);
+    options.background = Background{Background::Kind::Colour, QColor(Qt::black)};
+    options.broadcast.layout = BoardLayout::LowerThird;
+    const int64_t t = 17500; // the leg won: the status and the event graphic are up
+    QImage inJapanese;
+    ASSERT_TRUE(RenderMoment(match, t, inJapanese, options));
+    const BoardState state = BroadcastStateAt(match, EntryAtMoment(match, t), t, options.broadcast);
+    EXPECT_EQ(state.status.find("wins"), std::string::npos) << state.status;
+
+    const struct {
+        const char* language;
+        bool japanese;
+    } runs[] = {{"ja", true}, {"en", false}};
+    QImage written[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QString("%1.png").arg(runs[i].language));
+        RunOptions env;
+        env.env = {std::string("LANGUAGE=") + runs[i].language, "LC_ALL", "LC_MESSAGES",
+                   "LANG=en_US.UTF-8"};
+        const RunResult ran =
+            RunProgram(QStringLiteral(VORLAT_CLI_PATH),
+                       {"frame", matchPath, QString::number(t), out, "--theme", "broadcast",
+                        "--layout", "lower-third", "--size", "1280x720", "--background", "#000000"},
+                       env);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        written[i] = QImage(out).convertToFormat(QImage::Format_RGB32);
+    }
+    EXPECT_EQ(written[0], inJapanese.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(written[1], written[0]);
 }
 
 TEST_F(CliBroadcast, BadBoardOptionsAreRefused) {

@@ -214,8 +214,10 @@ TEST(RenderScaleTest, TextIsDrawnAtTheLargerSizeWithAntiAliasing) {
     EXPECT_GT(shades.size(), 30u);
 }
 
-// Over no background the drawing keeps its colours: laid over any colour, the transparent
-// picture is the picture drawn on that colour; alpha is 0 exactly where nothing is drawn.
+// Over no background the drawing keeps its colours and gains a black edge for the footage it
+// goes over: laid over any colour, the transparent picture is the picture drawn on that colour
+// wherever the drawing covers a pixel whole; where nothing is drawn, alpha is 0 but for the
+// edge, which is black and lies within a board pixel of the drawing.
 TEST(RenderBackgroundTest, TransparentHasAlphaOnlyWhereSomethingIsDrawn) {
     const QRgb colours[] = {kFlatGrey, qRgb(0x00, 0xB1, 0x40)};
     for (int32_t kind : {GameKind::X01, GameKind::Cricket}) {
@@ -228,7 +230,20 @@ TEST(RenderBackgroundTest, TransparentHasAlphaOnlyWhereSomethingIsDrawn) {
             ASSERT_EQ(clear.format(), QImage::Format_ARGB32_Premultiplied);
             const QImage onA = Rendered(score, On(colours[0], scale));
             const QImage onB = Rendered(score, On(colours[1], scale));
-            int partial = 0;
+            const int reach = std::max(1, static_cast<int>(std::lround(scale)));
+            auto nearDrawing = [&](int x, int y) {
+                for (int v = std::max(y - reach, 0); v <= std::min(y + reach, clear.height() - 1);
+                     ++v) {
+                    for (int u = std::max(x - reach, 0);
+                         u <= std::min(x + reach, clear.width() - 1); ++u) {
+                        if (PixelAt(onA, u, v) != colours[0] || PixelAt(onB, u, v) != colours[1]) {
+                            return true;
+                        }
+                    }
+                }
+                return false;
+            };
+            int edge = 0;
             int worst = 0;
             for (int y = 0; y < clear.height(); ++y) {
                 const QRgb* row = reinterpret_cast<const QRgb*>(clear.constScanLine(y));
@@ -239,8 +254,19 @@ TEST(RenderBackgroundTest, TransparentHasAlphaOnlyWhereSomethingIsDrawn) {
                         << "not premultiplied at " << x << "," << y;
                     const bool untouched =
                         PixelAt(onA, x, y) == colours[0] && PixelAt(onB, x, y) == colours[1];
-                    ASSERT_EQ(alpha == 0, untouched) << x << "," << y;
-                    partial += alpha > 0 && alpha < 255;
+                    if (untouched) {
+                        if (alpha > 0) {
+                            ASSERT_EQ(p & 0x00FFFFFFu, 0u)
+                                << "the edge is black at " << x << "," << y;
+                            ASSERT_TRUE(nearDrawing(x, y)) << x << "," << y;
+                            ++edge;
+                        }
+                        continue;
+                    }
+                    ASSERT_GT(alpha, 0) << x << "," << y;
+                    if (PixelAt(onA, x, y) != PixelAt(onB, x, y)) {
+                        continue; // an anti-aliased rim, with the edge under it
+                    }
                     for (int i = 0; i < 2; ++i) {
                         const QRgb under = colours[i];
                         const QRgb drawn = PixelAt(i == 0 ? onA : onB, x, y);
@@ -255,7 +281,7 @@ TEST(RenderBackgroundTest, TransparentHasAlphaOnlyWhereSomethingIsDrawn) {
                     }
                 }
             }
-            EXPECT_GT(partial, 100) << "anti-aliased edges have partial alpha";
+            EXPECT_GT(edge, 100) << "the drawing has its edge";
             EXPECT_LE(worst, 3) << kind << " at scale " << scale;
             EXPECT_EQ(clear.pixel(0, 0), 0u);
         }

@@ -368,6 +368,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {9, MessageId::SectionAfterGap,
                          "section [TIME4] is never read: the legs are read up to the first "
                          "missing leg section, [DATA2]"}}},
+        // A nation the flags do not know is said with its line; known ones in any case and
+        // with blanks around them are not.
+        DiagnosticCase{"nations",
+                       "[SETTING]\nGAME=301\nP1-NAME=Anna\nP1-NATION= de \nP2-NAME=Ken\n"
+                       "P2-NATION=XJ\n[DATA]\nR01-1=20\n",
+                       {{6, MessageId::NationUnknown,
+                         "P2-NATION \"XJ\" is not an ISO 3166 country code (two letters such as "
+                         "JP or GB); the name is shown without a flag"}}},
         DiagnosticCase{
             "handicap_leg_values",
             kMatch + "R01-1=D20\n[SETTING2]\nP2-SCORE=-5\nP1-MARK=123\n[DATA2]\n"

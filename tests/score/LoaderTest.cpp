@@ -299,6 +299,21 @@ TEST_F(LoaderTest, Settings) {
     }
 }
 
+// Nations are kept as the lower-case codes the flags are named by; anything else is none.
+TEST_F(LoaderTest, Nations) {
+    const struct {
+        const char* value;
+        const char* kept;
+    } cases[] = {{"JP", "jp"}, {" gb ", "gb"}, {"De", "de"},      {"XJ", ""},
+                 {"JPN", ""},  {"j", ""},      {"\xC3\xA9s", ""}, {"", ""}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Load("[SETTING]\nGAME=301\nP2-NATION="s + c.value + "\n[DATA]\nR01-1=-\n"))
+            << c.value;
+        EXPECT_EQ(m_data.nations[1], c.kept) << c.value;
+        EXPECT_EQ(m_data.nations[0], "") << c.value;
+    }
+}
+
 TEST_F(LoaderTest, StartingMarks) {
     struct Case {
         const char* value;
