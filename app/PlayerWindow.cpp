@@ -104,6 +104,7 @@ void PlayerWindow::buildLayout() {
 
     m_times = new TimesPanel(m_document, m_run, this);
     m_times->footageClock = [this] { return hasFootage() ? &m_clock : nullptr; };
+    m_times->frameOnScreenMs = [this] { return hasFootage() ? m_frameMs : int64_t(-1); };
     m_burn = new BurnInPanel(*m_engine, m_settings, this);
     m_burn->chooseOutput = [this](const QString& initial) { return chooseBurnOutput(initial); };
     m_status = new QLabel(this);

@@ -4,6 +4,7 @@
 #include "app/RunState.h"
 #include "app/TransportBar.h"
 #include "engine/MatchDocument.h"
+#include "score/LineUp.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -37,6 +38,11 @@ TimesPanel::TimesPanel(MatchDocument& document, RunState& run, QWidget* parent)
     m_offset->setRange(-600000, 600000);
     m_offset->setSuffix(QStringLiteral(" ms"));
     m_shift = new QPushButton(Words::tr("Shift all times"), this);
+    m_lineUp = new QPushButton(Words::tr("Line up here"), this);
+    m_lineUp->setToolTip(Words::tr("Times scored live: put the footage on the frame where the "
+                                   "selected dart (or the first dart) lands, and line every time "
+                                   "up with the footage. A second dart later in the match "
+                                   "corrects a camera clock that runs fast or slow."));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +52,10 @@ TimesPanel::TimesPanel(MatchDocument& document, RunState& run, QWidget* parent)
     shiftRow->addWidget(m_offset, 1);
     shiftRow->addWidget(m_shift);
     column->addLayout(shiftRow);
+    column->addWidget(m_lineUp);
 
     connect(m_shift, &QPushButton::clicked, this, [this] { shiftAll(m_offset->value()); });
+    connect(m_lineUp, &QPushButton::clicked, this, &TimesPanel::lineUpHere);
     connect(m_list, &EntryTimesList::entryPicked, this, &TimesPanel::entryPicked);
     connect(&m_document, &MatchDocument::written, this, [this](bool ok, const QString& reason) {
         if (!ok) {
@@ -92,6 +100,48 @@ void TimesPanel::shiftAll(int deltaMs) {
 
 void TimesPanel::selectEntry(int index) {
     m_list->setCurrentRow(index);
+}
+
+void TimesPanel::lineUpHere() {
+    const std::shared_ptr<const Match> match = m_document.match();
+    const int64_t frame = frameOnScreenMs();
+    if (m_run.recordsOnFootage() || frame < 0) {
+        emit status(Words::tr("Open the footage and put it on the frame where the dart lands."));
+        return;
+    }
+    int entry = m_list->currentRow();
+    if (const Entry* chosen = match->at(entry); chosen == nullptr || chosen->dart <= 0) {
+        entry = -1;
+        for (int i = 0; i < match->count() && entry < 0; ++i) {
+            entry = match->entries[size_t(i)].dart > 0 ? i : -1;
+        }
+    }
+    if (entry < 0) {
+        emit status(Words::tr("The match has no dart to line up."));
+        return;
+    }
+    std::vector<LineUpAnchor> anchors;
+    const std::vector<int> before = LineUpEntries(*match);
+    if (!before.empty() && before.front() != entry) {
+        anchors.push_back({before.front(), match->entries[size_t(before.front())].time});
+    }
+    anchors.push_back({entry, frame});
+    const std::optional<Match> lined = LinedUp(*match, anchors);
+    if (!lined) {
+        emit status(Words::tr("The times cannot be lined up there: check that the footage shows "
+                              "the dart landing, and that a second dart lies well apart from the "
+                              "first."));
+        return;
+    }
+    std::string names;
+    for (const LineUpAnchor& anchor : anchors) {
+        names += (names.empty() ? "" : " ") + LineUpName(*match, anchor.entry);
+    }
+    if (m_document.takeTimes(*lined, Words::tr("Line up with footage"), {{"LINE-UP", names}})) {
+        emit status(anchors.size() == 1
+                        ? Words::tr("Times lined up with the footage by one dart.")
+                        : Words::tr("Times lined up with the footage by two darts."));
+    }
 }
 
 void TimesPanel::undo() {

@@ -28,6 +28,8 @@ public:
     std::function<bool(int deltaMs)> confirmShift;
     // The footage's clock, whose frames a nudge steps by; null without footage.
     std::function<const FootageClock*()> footageClock = [] { return nullptr; };
+    // The start of the footage's frame on screen; -1 without footage.
+    std::function<int64_t()> frameOnScreenMs = [] { return int64_t(-1); };
 
     void showMatch(const Match& match);
     // While recording: the times so far, the entry being recorded selected.
@@ -40,6 +42,11 @@ public:
     // so that a second click does not shift again.
     void shiftAll(int deltaMs);
     void selectEntry(int index);
+    // Lines the times up with the footage (score/LineUp.h): the selected dart (the first dart
+    // when none is) lands on the frame on screen. The first dart lined up stays where it was
+    // put, so a second one, later in the match, corrects a camera clock that runs fast or
+    // slow; each is one step of the history, named in the file's LINE-UP.
+    void lineUpHere();
     // The document's last step taken back, or put again; not during a recording.
     void undo();
     void redo();
@@ -50,6 +57,7 @@ public:
     EntryTimesList& list() { return *m_list; }
     QSpinBox& offsetField() { return *m_offset; }
     QPushButton& shiftButton() { return *m_shift; }
+    QPushButton& lineUpButton() { return *m_lineUp; }
 
 signals:
     void status(const QString& text);
@@ -62,4 +70,5 @@ private:
     EntryTimesList* m_list = nullptr;
     QSpinBox* m_offset = nullptr;
     QPushButton* m_shift = nullptr;
+    QPushButton* m_lineUp = nullptr;
 };

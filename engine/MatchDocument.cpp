@@ -17,6 +17,15 @@
 
 namespace {
 
+bool SetSettings(ProfileFile& file, const SettingChanges& settings) {
+    for (const auto& [key, value] : settings) {
+        if (!file.set("SETTING", key, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Nudges of one dart in a row merge into one step; every other step stands alone.
 constexpr int kNudgeId = 1;
 
@@ -191,7 +200,7 @@ EditRefusal MatchDocument::timeOrder(int previous, int next, int32_t timeMs) con
 }
 
 EditRefusal MatchDocument::editSheet(const QString& label, MatchSheet sheet,
-                                     MatchSheet::Refusal refused) {
+                                     MatchSheet::Refusal refused, const SettingChanges& settings) {
     if (refused != MatchSheet::Refusal::None) {
         EditRefusal refusal;
         refusal.why = EditRefusal::Why::Sheet;
@@ -199,7 +208,8 @@ EditRefusal MatchDocument::editSheet(const QString& label, MatchSheet sheet,
         return refusal;
     }
     auto file = std::make_unique<ProfileFile>(*m_file);
-    if (!sheet.storeInto(*file, *m_sheet, sheet.takeChangedLeg())) {
+    if (!sheet.storeInto(*file, *m_sheet, sheet.takeChangedLeg()) ||
+        !SetSettings(*file, settings)) {
         EditRefusal refusal;
         refusal.why = EditRefusal::Why::Sheet;
         refusal.sheet = MatchSheet::Refusal::NotADart;
@@ -209,7 +219,8 @@ EditRefusal MatchDocument::editSheet(const QString& label, MatchSheet sheet,
     return {};
 }
 
-EditRefusal MatchDocument::enterDart(const QString& token, int32_t timeMs) {
+EditRefusal MatchDocument::enterDart(const QString& token, int32_t timeMs,
+                                     const SettingChanges& settings) {
     if (!m_sheet) {
         return EditRefusal{EditRefusal::Why::NoMatch};
     }
@@ -221,7 +232,7 @@ EditRefusal MatchDocument::enterDart(const QString& token, int32_t timeMs) {
     const MatchSheet::Refusal refused = sheet.enterDart(token.toStdString(), timeMs);
     return editSheet(
         tr("Enter %1").arg(QString::fromStdString(MatchSheet::dartToken(token.toStdString()))),
-        std::move(sheet), refused);
+        std::move(sheet), refused, settings);
 }
 
 EditRefusal MatchDocument::insertDart(int dart, const QString& token, int32_t timeMs) {
@@ -270,7 +281,8 @@ EditRefusal MatchDocument::retimeDart(int dart, int32_t timeMs) {
     return editSheet(tr("Re-time dart"), std::move(sheet), refused);
 }
 
-bool MatchDocument::pushTimes(const QString& label, Match timed, int mergeKey) {
+bool MatchDocument::pushTimes(const QString& label, Match timed, int mergeKey,
+                              const SettingChanges& settings) {
     // The turn starts follow their darts, as the file gives them when it is read again.
     SetTurnStarts(timed);
     if (!isOpen() || !TimesRunForward(timed)) {
@@ -278,7 +290,8 @@ bool MatchDocument::pushTimes(const QString& label, Match timed, int mergeKey) {
     }
     auto file = std::make_unique<ProfileFile>(*m_file);
     bool changed = false;
-    if (!StoreTimes(*file, timed, &changed) || !changed) {
+    if (!StoreTimes(*file, timed, &changed) || !SetSettings(*file, settings) ||
+        (!changed && settings.empty())) {
         return false;
     }
     push(label, std::move(file), std::nullopt, mergeKey);
@@ -339,8 +352,9 @@ bool MatchDocument::shiftTimes(int deltaMs) {
     return pushTimes(tr("Shift all times"), timed, 0);
 }
 
-bool MatchDocument::takeTimes(const Match& timed, const QString& text) {
-    return pushTimes(text, timed, 0);
+bool MatchDocument::takeTimes(const Match& timed, const QString& text,
+                              const SettingChanges& settings) {
+    return pushTimes(text, timed, 0, settings);
 }
 
 LoadOutcome MatchDocument::reloadFromDisk() {

@@ -55,6 +55,10 @@ struct EditRefusal {
     explicit operator bool() const { return why == Why::None; }
 };
 
+// [SETTING] keys set in the same step as an edit (LIVE-START with a live match's first dart,
+// LINE-UP with lined-up times), as key and value.
+using SettingChanges = std::vector<std::pair<std::string, std::string>>;
+
 class MatchDocument : public QObject {
     Q_OBJECT
 public:
@@ -90,7 +94,8 @@ public:
 
     // The edits of the sheet (darts as MatchSheet::darts() counts them). A time must not lie
     // before the dart before it, nor (insert, re-time) after the dart after it.
-    EditRefusal enterDart(const QString& token, int32_t timeMs);
+    EditRefusal enterDart(const QString& token, int32_t timeMs,
+                          const SettingChanges& settings = {});
     EditRefusal insertDart(int dart, const QString& token, int32_t timeMs);
     EditRefusal removeDart(int dart);
     EditRefusal editToken(int dart, const QString& token);
@@ -104,7 +109,7 @@ public:
     bool shiftTimes(int deltaMs);
     // Takes the times of timed (the match as a recording stamped it) as one step named
     // text. False when they run backwards, or nothing changed.
-    bool takeTimes(const Match& timed, const QString& text);
+    bool takeTimes(const Match& timed, const QString& text, const SettingChanges& settings = {});
 
     // The file on disk changed: takes it as a step of the history when it differs from what
     // the document holds and still loads; otherwise the outcome says why it was not taken
@@ -132,10 +137,12 @@ private:
     // key.
     void push(const QString& label, std::unique_ptr<ProfileFile> file,
               std::optional<MatchSheet> sheet, int mergeKey = 0);
-    EditRefusal editSheet(const QString& label, MatchSheet sheet, MatchSheet::Refusal refused);
+    EditRefusal editSheet(const QString& label, MatchSheet sheet, MatchSheet::Refusal refused,
+                          const SettingChanges& settings = {});
     // Whether timeMs fits after the dart previous and before the dart next (-1: none).
     EditRefusal timeOrder(int previous, int next, int32_t timeMs) const;
-    bool pushTimes(const QString& label, Match timed, int mergeKey);
+    bool pushTimes(const QString& label, Match timed, int mergeKey,
+                   const SettingChanges& settings = {});
     void write();
 
     QUndoStack m_undo;

@@ -5,25 +5,31 @@ QByteArray BoardPage() {
 <html><head><meta charset="utf-8"><title>Vorlat live board</title>
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <style>html,body{margin:0;height:100%;background:transparent;overflow:hidden}
-img{display:block;width:100%;height:100%;object-fit:contain}</style></head>
-<body><img id="board" alt="">
+canvas{display:block;width:100%;height:100%;object-fit:contain}</style></head>
+<body><canvas id="board" width="1" height="1"></canvas>
 <script>
 (function () {
-  var img = document.getElementById('board'), shown = null;
+  var canvas = document.getElementById('board'), context = canvas.getContext('2d');
+  var asked = 0, drawn = 0;
   window.vorlatPictures = 0;
   function listen() {
     var socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/live');
-    socket.binaryType = 'blob';
+    socket.binaryType = 'arraybuffer';
     socket.onopen = function () { socket.send('board'); };
     socket.onmessage = function (event) {
       if (typeof event.data === 'string') return;
-      var next = URL.createObjectURL(event.data);
-      img.onload = function () {
-        if (shown) URL.revokeObjectURL(shown);
-        shown = next;
+      // The frame's size and where our picture's visible part goes, then that part.
+      var head = new DataView(event.data, 0, 8), number = ++asked;
+      var w = head.getUint16(0), h = head.getUint16(2), x = head.getUint16(4), y = head.getUint16(6);
+      var part = new Blob([new Uint8Array(event.data, 8)], {type: 'image/png'});
+      createImageBitmap(part, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'}).then(function (bitmap) {
+        if (number < drawn) return;
+        drawn = number;
+        if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+        context.clearRect(0, 0, w, h);
+        context.drawImage(bitmap, x, y);
         window.vorlatPictures += 1;
-      };
-      img.src = next;
+      });
     };
     socket.onclose = function () { setTimeout(listen, 1000); };
   }

@@ -4,6 +4,7 @@
 #include "live/LivePages.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -42,6 +43,52 @@ QHttpServerResponse Json(const QJsonObject& object, QHttpServerResponse::StatusC
 
 QHttpServerResponse Refusal(const char* why, QHttpServerResponse::StatusCode status) {
     return Json(QJsonObject{{"error", QString::fromLatin1(why)}}, status);
+}
+
+// The picture as the board page takes it: the frame's size and where the visible part lies
+// (four 16-bit numbers, big-endian), then that part alone as PNG. The board covers a corner
+// or a band of the frame; leaving out the clear rest makes a picture a few milliseconds to
+// encode instead of a hundred.
+QByteArray BoardMessage(const QImage& picture) {
+    int top = picture.height();
+    int bottom = -1;
+    int left = picture.width();
+    int right = -1;
+    const QImage argb = picture.format() == QImage::Format_ARGB32_Premultiplied ||
+                                picture.format() == QImage::Format_ARGB32
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+    }
+    const QRect part =
+        bottom < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+    QByteArray message;
+    for (const int number : {argb.width(), argb.height(), part.x(), part.y()}) {
+        message.append(char((number >> 8) & 0xFF));
+        message.append(char(number & 0xFF));
+    }
+    QBuffer buffer(&message);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QImageWriter writer(&buffer, "png");
+    // Little compression: the page is mostly on this machine, and a dart must show at once.
+    writer.setQuality(80);
+    writer.write(argb.copy(part));
+    return message;
 }
 
 // An address of this machine that other devices on its network reach it by.
@@ -176,7 +223,18 @@ QHttpServerResponse LiveServer::enter(const QHttpServerRequest& request) {
     if (token.isEmpty() || token.size() > 4) {
         return Refusal("not a dart", Status::BadRequest);
     }
-    const EditRefusal refusal = m_document.enterDart(token, liveTime());
+    // The match's first live dart records when the match started, in the same step.
+    SettingChanges start;
+    const Match& before = *m_document.match();
+    const bool anyDart = std::any_of(before.entries.begin(), before.entries.end(),
+                                     [](const Entry& e) { return e.dart > 0; });
+    if (!anyDart && before.liveStart.empty()) {
+        const QDateTime local = QDateTime::currentDateTime();
+        start.emplace_back(
+            "LIVE-START",
+            local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString());
+    }
+    const EditRefusal refusal = m_document.enterDart(token, liveTime(), start);
     if (!refusal) {
         return Refusal(refusal.why == EditRefusal::Why::Sheet &&
                                refusal.sheet == MatchSheet::Refusal::NotADart
@@ -188,9 +246,11 @@ QHttpServerResponse LiveServer::enter(const QHttpServerRequest& request) {
 }
 
 int32_t LiveServer::liveTime() const {
-    // Wall-clock milliseconds since the match's first dart; a match scored before goes on from
-    // its last time.
+    // Wall-clock milliseconds since the match's first dart: since LIVE-START when the file
+    // has it; otherwise a match scored before goes on from its last time.
     const Match& match = *m_document.match();
+    const QDateTime started =
+        QDateTime::fromString(QString::fromStdString(match.liveStart), Qt::ISODateWithMs);
     int32_t last = 0;
     bool darts = false;
     for (const Entry& entry : match.entries) {
@@ -200,7 +260,9 @@ int32_t LiveServer::liveTime() const {
         }
     }
     const int64_t now = m_clock.elapsed();
-    if (!darts || !m_liveStart) {
+    if (darts && started.isValid()) {
+        m_liveStart = now - started.msecsTo(QDateTime::currentDateTime());
+    } else if (!darts || !m_liveStart) {
         m_liveStart = now - last;
     }
     return static_cast<int32_t>(std::max<int64_t>(now - *m_liveStart, last));
@@ -268,13 +330,7 @@ void LiveServer::redraw(bool force) {
     if (!RenderMoment(match, t, picture, m_options.render)) {
         RenderTitle(picture, m_options.render);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Little compression: the page is mostly on this machine, and a dart must show at once.
-    writer.setQuality(80);
-    writer.write(picture);
+    QByteArray png = BoardMessage(picture);
     m_picture = std::move(picture);
     if (png == m_png) {
         return;

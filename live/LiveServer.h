@@ -27,9 +27,10 @@ class QWebSocket;
 //
 // Paths: /board (the page a browser source shows), /score (the phone page) and /live (the
 // WebSocket both pages listen on); nothing else, and never a file of the disk. The board page
-// shows the picture this program's renderer draws, pushed as PNG over the socket whenever it
-// changes (one renderer: the page draws no board of its own); the phone page gets the match's
-// state as JSON. Neither carries anything of the machine beyond the match.
+// shows the picture this program's renderer draws, pushed over the socket whenever it changes
+// as the frame's size, the visible part's place and that part as PNG (one renderer: the page
+// draws no board of its own, it puts our pixels where they go); the phone page gets the
+// match's state as JSON. Neither carries anything of the machine beyond the match.
 //
 // Darts come as POST /score with the pairing code ({"code":"…","dart":"T20"}, or "undo":true)
 // and go through the document as commands, as the pad's do; without the code they are refused

@@ -316,6 +316,8 @@ void ReadInto(Match& data, const ProfileFile& file, std::vector<ReadLeg>* record
         data.names[p] = CutName(ValidText(setting(p == 0 ? "P1-NAME" : "P2-NAME")));
         data.nations[p] = NationCode(setting(p == 0 ? "P1-NATION" : "P2-NATION"));
     }
+    data.liveStart = ValidText(setting("LIVE-START"));
+    data.lineUp = ValidText(setting("LINE-UP"));
     const std::string legs = TrimUpper(setting("LEGS"));
     const std::string sets = TrimUpper(setting("SETS"));
     data.legsToWin = std::max<int32_t>(1, ParseInt(legs));

@@ -96,6 +96,11 @@ public:
                             // empty: not given
     std::string nations[2]; // P1-NATION, P2-NATION: an ISO 3166 alpha-2 country code in
                             // lower case ("jp"); empty: not given or no such code
+    // Live scoring: LIVE-START, when the match's first dart was entered (ISO 8601 with the
+    // offset, as written), and LINE-UP, the darts its wall-clock times were lined up with the
+    // footage by (score/LineUp.h); empty when not given.
+    std::string liveStart;
+    std::string lineUp;
     int32_t legsToWin = 1;  // first to this many legs (of a set, when setsToWin > 0)
     int32_t setsToWin = 0;  // 0: no sets
     int32_t firstThrower = 1;

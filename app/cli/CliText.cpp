@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "score/Diagnostics.h"
 #include "score/Events.h"
+#include "score/LineUp.h"
 #include "score/Loader.h"
 #include "score/Message.h"
 #include "score/Text.h"
@@ -154,6 +155,22 @@ std::string CliCheckReport(const std::string& path, const LoadOutcome& outcome) 
         report += ": warning: " + CliPrintable(Describe(diagnostic.message)) + "\n";
     }
     return report;
+}
+
+std::string CliLineUpNote(const std::string& path, const Match& match) {
+    const std::vector<int> darts = LineUpEntries(match);
+    if (darts.empty()) {
+        return {};
+    }
+    std::string names;
+    for (const int entry : darts) {
+        names += (names.empty() ? "" : ", ") + LineUpName(match, entry);
+    }
+    const QString note =
+        darts.size() == 1
+            ? Tr(QT_TRANSLATE_NOOP("Cli", "times lined up with the footage by one dart (%1)"))
+            : Tr(QT_TRANSLATE_NOOP("Cli", "times lined up with the footage by two darts (%1)"));
+    return CliPrintable(path) + ": note: " + Utf8(note.arg(QString::fromStdString(names))) + "\n";
 }
 
 EventLabeler CliEventLabels() {

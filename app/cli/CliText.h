@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+class Match;
 struct LoadOutcome;
 struct ScoreError;
 
@@ -33,6 +34,9 @@ std::string CliHelpDetails();
 // compilers print them, so that editors find the lines in either language. Whatever the file
 // and its name hold, the report is UTF-8 with no control character: see CliPrintable.
 std::string CliCheckReport(const std::string& path, const LoadOutcome& outcome);
+// When the file's live times were lined up with footage (score/LineUp.h): a note saying by
+// which darts; empty otherwise.
+std::string CliLineUpNote(const std::string& path, const Match& match);
 
 // "vorlat-cli check: could not write the output"
 std::string CliCheckWriteErrorText();

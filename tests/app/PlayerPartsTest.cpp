@@ -1,10 +1,17 @@
 // The player's parts on their own: the footage clock's sums at the far end of long footage,
-// and the transport controls, which report the player's state without asking it to move.
+// the transport controls, which report the player's state without asking it to move, and
+// the times list's lining up of live times.
 
 #include "app/FootageClock.h"
 #include "app/PlayerKeys.h"
+#include "app/RunState.h"
 #include "app/SeekState.h"
+#include "app/TimesPanel.h"
 #include "app/TransportBar.h"
+#include "engine/MatchDocument.h"
+
+#include "RunProgram.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -186,3 +193,54 @@ TEST(PlayerKeysTest, KeysAndModifiersNameTheirMoves) {
 }
 
 } // namespace
+
+// Live-scored times lined up from the times list: one dart shifts them all, a second fits a
+// camera clock, each a step of the history named in the file, and check says by which darts.
+TEST(TimesPanelTest, LiningUpByOneDartThenTwoIsUndoneStepByStep) {
+    TempDir dir;
+    const std::string path = dir.File("live.txt");
+    const std::string original = "[SETTING]\nGAME=301\nLIVE-START=2026-12-13T20:15:00+01:00\n\n"
+                                 "[DATA]\nR01-1=20,20,20\nR01-2=5,5,5\n\n"
+                                 "[TIME]\nR01-1=0,2000,4000\nR01-2=30000,32000,34000\n";
+    WriteBytes(path, original);
+    MatchDocument document;
+    ASSERT_TRUE(document.open(QString::fromStdString(path)).loaded);
+    Engine engine;
+    RunState run(engine);
+    TimesPanel panel(document, run);
+    panel.showMatch(*document.match());
+    int64_t frame = -1;
+    panel.frameOnScreenMs = [&frame] { return frame; };
+    std::vector<QString> said;
+    QObject::connect(&panel, &TimesPanel::status,
+                     [&](const QString& text) { said.push_back(text); });
+
+    // Without footage nothing moves.
+    panel.lineUpHere();
+    EXPECT_EQ(ReadBytes(path), original);
+
+    // No dart selected: the first dart lands on the frame on screen.
+    frame = 10000;
+    panel.lineUpHere();
+    EXPECT_NE(ReadBytes(path).find("R01-1=10000,12000,14000"), std::string::npos)
+        << ReadBytes(path);
+    EXPECT_NE(ReadBytes(path).find("LINE-UP=1/R01-1/1\n"), std::string::npos);
+    const std::string once = ReadBytes(path);
+
+    // The last dart 0.1 % later than the shift puts it: the line through both darts.
+    const int last = document.match()->count() - 1;
+    panel.selectEntry(last);
+    frame = 10000 + 34034;
+    panel.lineUpHere();
+    const std::string twice = ReadBytes(path);
+    EXPECT_NE(twice.find("R01-2=40030,42032,44034"), std::string::npos) << twice;
+    EXPECT_NE(twice.find("LINE-UP=1/R01-1/1 1/R01-2/3\n"), std::string::npos) << twice;
+    EXPECT_NE(RunProgram(VORLAT_CLI_PATH, {"check", path})
+                  .out.find("by two darts (1/R01-1/1, 1/R01-2/3)"),
+              std::string::npos);
+
+    document.undoStack().undo();
+    EXPECT_EQ(ReadBytes(path), once);
+    document.undoStack().undo();
+    EXPECT_EQ(ReadBytes(path), original);
+}

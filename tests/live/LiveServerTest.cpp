@@ -7,6 +7,7 @@
 #include "engine/MatchDocument.h"
 #include "live/QrCode.h"
 
+#include <QPainter>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,21 @@ namespace {
 // A 301 match with two darts, as the pad would have written it.
 constexpr const char* kLiveMatch = "[SETTING]\nGAME=301\nP1-NAME=Anna\nP2-NAME=Ben\n\n"
                                    "[DATA]\nR01-1=20,20\n\n[TIME]\nR01-1=1000,2000\n";
+
+// The frame a board page makes of a message: the visible part put in its place over a clear
+// frame of the size the message gives.
+QImage PageFrame(const QByteArray& message) {
+    const auto number = [&message](int at) {
+        return (uchar(message[at]) << 8) | uchar(message[at + 1]);
+    };
+    QImage frame(number(0), number(2), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    const QImage part = QImage::fromData(message.mid(8), "PNG");
+    EXPECT_FALSE(part.isNull());
+    EXPECT_LE(part.width() * part.height(), frame.width() * frame.height());
+    QPainter(&frame).drawImage(number(4), number(6), part);
+    return frame.convertToFormat(QImage::Format_ARGB32);
+}
 
 class LiveServerTest : public testing::Test {
 protected:
@@ -149,13 +165,10 @@ TEST_F(LiveServerTest, APairedPhonesDartReachesTheFileAndTheBoardPage) {
     EXPECT_NE(ReadBytes(m_path).find("R01-1=20,20,T20"), std::string::npos) << ReadBytes(m_path);
     ASSERT_TRUE(WaitUntil([&] { return pictures.size() >= 2; }, 2000));
     // What the page got is what the renderer drew for the match now.
-    const QImage shown = QImage::fromData(pictures.back(), "PNG");
-    ASSERT_FALSE(shown.isNull());
+    const QImage shown = PageFrame(pictures.back());
     EXPECT_EQ(shown.size(), QSize(640, 360));
-    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
-              m_server->picture().convertToFormat(QImage::Format_ARGB32));
-    EXPECT_NE(shown.convertToFormat(QImage::Format_ARGB32),
-              QImage::fromData(pictures.front(), "PNG").convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(shown, m_server->picture().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NE(shown, PageFrame(pictures.front()));
     // Its time is the wall clock's since the match's first dart, after the darts before it.
     EXPECT_GE(m_document.match()->entries.back().time, 2000);
 
