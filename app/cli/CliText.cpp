@@ -136,6 +136,16 @@ std::string CliPrintable(std::string_view bytes) {
     return out;
 }
 
+std::string CliNoCheckoutText() {
+    return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "no checkout")));
+}
+
+std::string CliCheckoutMissText(int number, const std::string& route) {
+    return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "after a single %1: %2"))
+                    .arg(number)
+                    .arg(QString::fromStdString(route)));
+}
+
 std::string CliCheckWriteErrorText() {
     return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "vorlat-cli check: could not write the output")));
 }

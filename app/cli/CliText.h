@@ -34,6 +34,11 @@ std::string CliHelpDetails();
 // and its name hold, the report is UTF-8 with no control character: see CliPrintable.
 std::string CliCheckReport(const std::string& path, const LoadOutcome& outcome);
 
+// What `vorlat-cli checkout` says where there is no route, and its second line: where to go
+// when the first dart, a treble, lands in the single `number` ("after a single 19: T20 D20").
+std::string CliNoCheckoutText();
+std::string CliCheckoutMissText(int number, const std::string& route);
+
 // "vorlat-cli check: could not write the output"
 std::string CliCheckWriteErrorText();
 

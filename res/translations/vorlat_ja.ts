@@ -91,6 +91,14 @@
         <source>vorlat-cli check: could not write the output</source>
         <translation>vorlat-cli check: 出力を書き込めませんでした</translation>
     </message>
+    <message>
+        <source>no checkout</source>
+        <translation>アレンジなし</translation>
+    </message>
+    <message>
+        <source>after a single %1: %2</source>
+        <translation>シングル%1に入ったら：%2</translation>
+    </message>
 </context>
 <context>
     <name>ExportDialog</name>

@@ -239,6 +239,8 @@ TEST(CliDump, AMatchAddsItsLegsAndTheScoreOfTheMatch) {
     EXPECT_EQ(tail, "0\t3\t1\t2\t0\t0\n");
 }
 
+// The route, and for a route opening on a treble with a dart after it, where to go when the
+// treble lands in its single; the words in the user's language.
 TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
     TempDir dir;
     const struct {
@@ -247,9 +249,13 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         const char* out;
         const char* err;
     } cases[] = {
-        {"170 --out double", 0, "T20 T20 DB\n", ""},
+        {"170 --out double", 0, "T20 T20 DB\nafter a single 20: no checkout\n", ""},
+        {"119 --out double", 0, "T19 T10 D16\nafter a single 19: T20 D20\n", ""},
+        {"80 --out double --darts 2", 0, "T16 D16\nafter a single 16: no checkout\n", ""},
+        {"50 --out double", 0, "18 D16\n", ""},
         {"170 --out double --darts 2", 0, "no checkout\n", ""},
         {"60 --darts=1 --out master", 0, "T20\n", ""},
+        {"60 --darts=2 --out master", 0, "T20\nafter a single 20: D20\n", ""},
         {"25 --darts 1", 0, "SB\n", ""},
         {"25 --darts 1 --bull 50", 0, "no checkout\n", ""},
         {"1 --out double", 0, "no checkout\n", ""},
@@ -263,11 +269,14 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         {"40 41", 2, "", "unexpected argument 41"},
     };
     for (const auto& c : cases) {
-        const CliRun run = Cli(dir, std::string("checkout ") + c.args);
+        const CliRun run = Cli(dir, std::string("checkout ") + c.args, "LANGUAGE=en ");
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, c.out) << c.args;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
     }
+    const CliRun ja = Cli(dir, "checkout 119 --out double", "LANGUAGE=ja ");
+    EXPECT_EQ(ja.out, "T19 T10 D16\nシングル19に入ったら：T20 D20\n");
+    EXPECT_EQ(Cli(dir, "checkout 1 --out double", "LANGUAGE=ja ").out, "アレンジなし\n");
 }
 
 } // namespace
