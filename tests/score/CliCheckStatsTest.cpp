@@ -161,7 +161,8 @@ TEST(CliStats, FiguresWorkedOutByHand) {
     TempDir dir;
     // 01: player 1 scores 180, then checks out 121 (T20 T17 D5); player 2 throws one S1.
     // Cricket: player 1 closes 20 and scores 60 with the second T20 (7 marks: 3 + 3 + 1);
-    // player 2 closes the bull with DB SB and scores 25 with the outer bull (4 marks).
+    // player 2 closes the bull with DB SB and scores 25 with the outer bull (4 marks). Neither
+    // hits a number the other had closed: every mark is live.
     const struct {
         const char* name;
         const char* score;
@@ -173,8 +174,8 @@ TEST(CliStats, FiguresWorkedOutByHand) {
          "player=2 darts=1 points=1 average=3.00 first9=3.00 highest=1 tons=0 ton40s=0 ton80s=0 "
          "checkout=0\n"},
         {"cricket.txt", "[SETTING]\nGAME=CRICKET\n[DATA]\nR01-1=T20,T20,S19\nR01-2=DB,SB,25\n",
-         "player=1 darts=3 marks=7 mpr=7.00 points=60\n"
-         "player=2 darts=3 marks=4 mpr=4.00 points=25\n"},
+         "player=1 darts=3 marks=7 mpr=7.00 livemarks=7 livempr=7.00 points=60\n"
+         "player=2 darts=3 marks=4 mpr=4.00 livemarks=4 livempr=4.00 points=25\n"},
     };
     for (const auto& c : cases) {
         WriteBytes(dir.File(c.name), c.score);
@@ -199,7 +200,8 @@ TEST(CliStats, LoadFailureSaysWhyAndUsage) {
 
 // The sets example, worked by hand: five 301 legs won by player 1 (6 darts each, the 121 out
 // T20 T11 D14 from 121 left, a dart at a finish), two 301 legs won by player 2 in which
-// player 1 threw 100; the Cricket leg 5 (21 marks in 8 darts to 7 in 6).
+// player 1 threw 100; the Cricket leg 5 (21 marks in 8 darts to 7 in 6, every one of player
+// 2's on 20, 19 or 15 after player 1 had closed them: no live mark).
 TEST(CliStats, AMatchPrintsTheMatchThenEveryLeg) {
     TempDir dir;
     const CliRun run =
@@ -215,12 +217,14 @@ TEST(CliStats, AMatchPrintsTheMatchThenEveryLeg) {
     EXPECT_EQ(lines[0], "match player=1 legs=0 sets=2 darts=44 points=1705 average=142.08 "
                         "first9=142.08 highest=180 tons=7 ton40s=0 ton80s=5 checkout=121 "
                         "bestleg=6 checkouts=5 finishdarts=5 checkoutpct=100.00 marks=21 "
-                        "mpr=7.88");
+                        "mpr=7.88 livemarks=21 livempr=7.88");
     EXPECT_EQ(lines[2], "leg=1 player=1 won=1 set=1 darts=6 points=301 average=150.50 "
                         "first9=150.50 highest=180 tons=1 ton40s=0 ton80s=1 checkout=121 "
                         "finishdarts=1 checkoutpct=100.00");
-    EXPECT_EQ(lines[10], "leg=5 player=1 won=1 set=1 darts=8 marks=21 mpr=7.88 points=0");
-    EXPECT_EQ(lines[11], "leg=5 player=2 won=0 set=1 darts=6 marks=7 mpr=3.50 points=0");
+    EXPECT_EQ(lines[10], "leg=5 player=1 won=1 set=1 darts=8 marks=21 mpr=7.88 livemarks=21 "
+                         "livempr=7.88 points=0");
+    EXPECT_EQ(lines[11], "leg=5 player=2 won=0 set=1 darts=6 marks=7 mpr=3.50 livemarks=0 "
+                         "livempr=0.00 points=0");
     EXPECT_EQ(lines[12].substr(0, 31), "leg=6 player=1 won=1 set=2 dart");
 }
 
