@@ -32,7 +32,9 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
     const std::string warned = dir.File("warned.txt");
     WriteBytes(warned, "[DATA]\r\nR01-1=T20,Z5\r\nR01-2=S1,S2,S3,S4\r\n");
     const std::string clean = dir.File("clean.txt");
-    WriteBytes(clean, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\n");
+    WriteBytes(clean, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\n[TIME]\nR01-1=1500\n");
+    const std::string untimed = dir.File("untimed.txt");
+    WriteBytes(untimed, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\nR01-2=5,5\n");
     const std::string empty = dir.File("empty.txt");
     WriteBytes(empty, "[DATA]\n");
     const std::string missing = dir.File("missing.txt");
@@ -43,12 +45,20 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
         std::string out;
     } cases[] = {
         {warned, 0,
-         warned + ": warning: GAME is missing; played as 301\n" + warned +
+         warned +
+             ": warning: the file has 5 darts but no times: every frame of the video "
+             "after the first shows the final board (the first shows the start of the "
+             "match)\n" +
+             warned + ": warning: GAME is missing; played as 301\n" + warned +
              ":2: warning: throw \"Z5\" is not a dart on the board; counted as S0, scoring 0\n" +
              warned +
              ":3: warning: turn R01-2 lists 4 throws; a turn has three darts, so \"S4\" is "
              "ignored\n"},
         {clean, 0, ""},
+        {untimed, 0,
+         untimed + ": warning: the file has 3 darts but no times: every frame of the video "
+                   "after the first shows the final board (the first shows the start of the "
+                   "match)\n"},
         {missing, 1, missing + ": error: no such file\n"},
         {empty, 1,
          empty + ": error: " +
@@ -65,6 +75,11 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
         EXPECT_EQ(run.out, c.out) << c.path;
         EXPECT_EQ(run.err, "") << c.path;
     }
+    // In Japanese, as the other warnings.
+    EXPECT_EQ(Cli(dir, "check " + Quoted(untimed), "LANGUAGE=ja ").out,
+              untimed + ": warning: ダーツが 3 本ありますが、タイミングがありません。動画は最初の"
+                        "フレーム以外すべて最後の盤面を表示します（最初のフレームは試合開始時の"
+                        "盤面です）\n");
     EXPECT_EQ(Cli(dir, "check").status, 2);
     EXPECT_EQ(Cli(dir, "check a b").status, 2);
 }
@@ -149,11 +164,16 @@ TEST(CliCheck, HostileMatchFilesAreReadAsTheDartsAllowAndSaySo) {
             << c.name << ": " << first;
         const CliRun check = Cli(dir, "check " + Quoted(path), "LANGUAGE=en ");
         EXPECT_EQ(check.status, 0) << c.name;
+        // None of these files has times: that comes first, without a line.
+        const size_t firstEnd = check.out.find('\n') + 1;
+        const std::string noTimes = check.out.substr(0, firstEnd);
+        EXPECT_EQ(noTimes.rfind(path + ": warning: the file has ", 0), 0u) << c.name << noTimes;
+        EXPECT_NE(noTimes.find(" darts but no times"), std::string::npos) << c.name << noTimes;
         std::string expected;
         for (const std::string& line : c.check) {
             expected += path + line + "\n";
         }
-        EXPECT_EQ(check.out, expected) << c.name;
+        EXPECT_EQ(check.out.substr(firstEnd), expected) << c.name;
     }
 }
 
