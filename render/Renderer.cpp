@@ -4,6 +4,7 @@
 #include "render/Boards.h"
 #include "render/Canvas.h"
 #include "render/SummaryCard.h"
+#include "score/Timeline.h"
 
 #include <QPainter>
 #include <QString>
@@ -161,6 +162,18 @@ bool HasGame(const Match& match) {
     return match.gameKind == GameKind::X01 || match.gameKind == GameKind::Cricket;
 }
 
+// 0 ms of a match without times, where every entry sits: the start of the match is shown
+// there, its end from then on.
+bool UntimedStart(const Match& match, int64_t t) {
+    return t == 0 && !match.entries.empty() && !HasTimes(match);
+}
+
+// Moment t for the broadcast board's timed graphics. The start of a match without times is
+// no moment of its own: every event of the match sits at 0 ms, and none has happened yet.
+std::optional<int64_t> TimedMoment(const Match& match, int64_t t) {
+    return UntimedStart(match, t) ? std::nullopt : std::optional<int64_t>(t);
+}
+
 } // namespace
 
 void ApplyTheme(RenderOptions& options, const Theme& theme) {
@@ -232,7 +245,7 @@ bool RenderMoment(const Match& match, int64_t t, QImage& into, const RenderOptio
         if (!HasGame(match) || (index >= 0 && DrawableEntry(match, index) == nullptr)) {
             return false;
         }
-        DrawBroadcast(match, index, t, into, options);
+        DrawBroadcast(match, index, TimedMoment(match, t), into, options);
         return true;
     }
     if (index < 0) {
@@ -250,7 +263,8 @@ int64_t MomentVariant(const Match& match, int64_t t, const RenderOptions& option
     BroadcastOptions timed = options.broadcast;
     timed.theme.showCheckout = false;
     timed.theme.showStats = false;
-    const BoardState state = BroadcastStateAt(match, EntryAtMoment(match, t), t, timed);
+    const BoardState state =
+        BroadcastStateAt(match, EntryAtMoment(match, t), TimedMoment(match, t), timed);
     int64_t variant = state.popPlayer != 0 ? 1 : 0;
     if (state.event) {
         const int64_t step = std::lround(state.event->presence * 1000);
@@ -311,6 +325,9 @@ bool RenderEndCard(const Match& match, QImage& into, const RenderOptions& option
 }
 
 int EntryAtMoment(const Match& match, int64_t t) {
+    if (UntimedStart(match, t)) {
+        return 0;
+    }
     int reached = 0;
     for (const Entry& entry : match.entries) {
         if (entry.time > t) {

@@ -91,5 +91,7 @@ int64_t MomentVariant(const Match& match, int64_t t, const RenderOptions& option
 
 // Frame selection, in one place: the index of the entry shown at moment t, -1 for the
 // title. The entries reached are the leading ones whose time is at most t; the walk stops at
-// the first later entry, so entries after a backward step count only once t passes it.
+// the first later entry, so entries after a backward step count only once t passes it. A
+// match without any time (HasTimes) shows its first entry at 0 ms, not its last: the start
+// of the match, without the pop-out and event graphics of its end.
 int EntryAtMoment(const Match& match, int64_t t);

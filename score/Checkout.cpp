@@ -3,6 +3,7 @@
 #include "score/Numbers.h"
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -15,6 +16,7 @@ struct Dart {
     bool bull = false;
     bool finishes = false;
     int setupRank = 0;
+    int lastTier = 0; // the class of a finishing dart: set-up darts decide within one
     int lastRank = 0;
 };
 
@@ -22,6 +24,24 @@ struct Dart {
 // (D20, D16, D8) first, then the other even ones, then the odd ones from the top down.
 constexpr std::array<int, 20> kDoubleOrder = {20, 16, 8,  10, 18, 12, 4, 6, 14, 2,
                                               19, 17, 15, 13, 11, 9,  7, 5, 3,  1};
+
+// The classes of doubles: the ones players choose (D20, D16, D8), the next favourites, the
+// other even ones (a single in the bed still leaves a double), the odd ones. Set-up darts
+// decide between the doubles of one class, so that T20 D8 goes before T12 D20.
+int DoubleTier(int number) {
+    switch (number) {
+    case 20:
+    case 16:
+    case 8:
+        return 0;
+    case 10:
+    case 18:
+    case 12:
+        return 1;
+    default:
+        return number % 2 == 0 ? 2 : 3;
+    }
+}
 
 int DoubleRank(int number) {
     for (size_t i = 0; i < kDoubleOrder.size(); ++i) {
@@ -50,27 +70,30 @@ std::vector<Dart> Board(const CheckoutRules& rules) {
     auto add = [&](char ring, int number) {
         Dart dart;
         // Setting up: the big trebles first, then singles, the small trebles, doubles, bulls.
-        // Finishing: the preferred doubles, then (master out) trebles from the top down. An
-        // open out has no finishing double to keep, so every dart of its route, the last one
-        // included, is ranked as a setting-up dart.
+        // Finishing: the preferred doubles by class, then (master out) trebles from the top
+        // down, then the bull. An open out has no finishing double to keep, so every dart of
+        // its route, the last one included, is ranked as a setting-up dart.
         switch (ring) {
         case 'T':
             dart.token = "T" + std::to_string(number);
             dart.points = 3 * number;
             // Only the big trebles (T20 down to T15) go before the singles.
             dart.setupRank = number >= 15 ? 20 - number : 40 + 20 - number;
+            dart.lastTier = 4;
             dart.lastRank = 40 + 20 - number;
             break;
         case 'S':
             dart.token = std::to_string(number);
             dart.points = number;
             dart.setupRank = 20 - number + 20;
+            dart.lastTier = 6;
             dart.lastRank = 60 + 20 - number;
             break;
         case 'D':
             dart.token = "D" + std::to_string(number);
             dart.points = 2 * number;
             dart.setupRank = 60 + 20 - number;
+            dart.lastTier = DoubleTier(number);
             dart.lastRank = DoubleRank(number);
             break;
         case 'b':
@@ -78,6 +101,7 @@ std::vector<Dart> Board(const CheckoutRules& rules) {
             dart.points = rules.bull50 ? 50 : 25;
             dart.bull = true;
             dart.setupRank = 81;
+            dart.lastTier = 6;
             dart.lastRank = 81;
             break;
         default:
@@ -85,6 +109,7 @@ std::vector<Dart> Board(const CheckoutRules& rules) {
             dart.points = 50;
             dart.bull = true;
             dart.setupRank = 80;
+            dart.lastTier = 5;
             dart.lastRank = 80;
             break;
         }
@@ -101,86 +126,207 @@ std::vector<Dart> Board(const CheckoutRules& rules) {
     return board;
 }
 
-// What makes one route better than another, compared in this order.
+// The fewest darts that finish each score from 0 to 180 under the rules; 0 where none do.
+using Shortest = std::array<int, 181>;
+
+Shortest MakeShortest(const std::vector<Dart>& board, bool withBull) {
+    Shortest shortest{};
+    auto note = [&](int sum, int darts) {
+        if (sum <= 180 && (shortest[size_t(sum)] == 0 || darts < shortest[size_t(sum)])) {
+            shortest[size_t(sum)] = darts;
+        }
+    };
+    auto usable = [&](const Dart& dart) { return withBull || !dart.bull; };
+    for (const Dart& last : board) {
+        if (!last.finishes || !usable(last)) {
+            continue;
+        }
+        note(last.points, 1);
+        for (const Dart& b : board) {
+            if (!usable(b)) {
+                continue;
+            }
+            note(b.points + last.points, 2);
+            for (const Dart& a : board) {
+                if (usable(a)) {
+                    note(a.points + b.points + last.points, 3);
+                }
+            }
+        }
+    }
+    return shortest;
+}
+
+// One board and one table for each set of rules, made once: the board asks for a route
+// every frame, from any thread.
+struct Tables {
+    std::vector<Dart> board;
+    Shortest shortest;
+    Shortest withoutBull; // what a miss must leave: the bull is not much of a fallback
+};
+
+const Tables& TablesFor(const CheckoutRules& rules) {
+    static const std::array<Tables, 6> all = [] {
+        std::array<Tables, 6> made;
+        for (int i = 0; i < 6; ++i) {
+            const CheckoutRules r{static_cast<OutRule>(i / 2), i % 2 == 1};
+            made[size_t(i)].board = Board(r);
+            made[size_t(i)].shortest = MakeShortest(made[size_t(i)].board, true);
+            made[size_t(i)].withoutBull = MakeShortest(made[size_t(i)].board, false);
+        }
+        return made;
+    }();
+    return all[size_t(static_cast<int>(rules.out) * 2 + (rules.bull50 ? 1 : 0))];
+}
+
+bool Finishable(const Shortest& shortest, int left, int darts) {
+    return left > 0 && left <= 180 && shortest[size_t(left)] != 0 &&
+           shortest[size_t(left)] <= darts;
+}
+
+// What makes one route better than another, compared in this order (lower is better).
 struct RouteKey {
-    int darts = 0;
+    int doubleSetups = 0;
+    int unforgiving = 0;
     int bulls = 0;
-    int last = 0;
+    int lastTier = 0;
     std::array<int, 3> setup = {0, 0, 0};
+    int last = 0;
 
     auto operator<=>(const RouteKey&) const = default;
 };
 
 struct Candidate {
     RouteKey key;
-    std::vector<const Dart*> darts;
+    std::array<const Dart*, 3> darts = {};
+    int count = 0;
 };
 
-void Offer(std::optional<Candidate>& best, std::vector<const Dart*> darts, bool open) {
-    Candidate c;
-    c.key.darts = static_cast<int>(darts.size());
-    for (size_t i = 0; i < darts.size(); ++i) {
-        c.key.bulls += darts[i]->bull ? 1 : 0;
-        if (i + 1 < darts.size()) {
-            c.key.setup[i] = darts[i]->setupRank;
+// What the first dart scores when it misses: a treble its single, the bull the outer bull, a
+// double or the outer bull nothing (outside the bed). A single is taken as hit: its bed is
+// the one players rely on.
+int MissedPoints(const Dart& dart, const CheckoutRules& rules) {
+    if (dart.token == "DB") {
+        return rules.bull50 ? 50 : 25;
+    }
+    switch (dart.token[0]) {
+    case 'T':
+        return dart.points / 3;
+    case 'D':
+    case 'S':
+        return 0;
+    default:
+        return dart.points;
+    }
+}
+
+RouteKey KeyOf(const Candidate& c, int left, int inHand, const CheckoutRules& rules,
+               const Tables& tables) {
+    RouteKey key;
+    for (int i = 0; i < c.count; ++i) {
+        key.bulls += c.darts[size_t(i)]->bull ? 1 : 0;
+    }
+    const Dart& last = *c.darts[size_t(c.count - 1)];
+    if (rules.out == OutRule::Open) {
+        // No finishing double to keep: every dart is ranked as a setting-up dart.
+        for (int i = 0; i < c.count; ++i) {
+            key.setup[size_t(i)] = c.darts[size_t(i)]->setupRank;
+        }
+        return key;
+    }
+    for (int i = 0; i + 1 < c.count; ++i) {
+        const Dart& dart = *c.darts[size_t(i)];
+        key.doubleSetups += dart.token[0] == 'D' ? 1 : 0;
+        key.setup[size_t(i)] = dart.setupRank;
+    }
+    const int missed = MissedPoints(*c.darts[0], rules);
+    key.unforgiving = Finishable(tables.withoutBull, left - missed, inHand - 1) ? 0 : 1;
+    key.lastTier = last.lastTier;
+    key.last = last.lastRank;
+    return key;
+}
+
+// The best route of exactly `length` darts (without a bull when `bullFree`), and whether any
+// route of that length does without the bull.
+struct Search {
+    std::optional<Candidate> best;
+    bool anyBullFree = false;
+};
+
+Search BestOfLength(int left, int length, int inHand, bool bullFree, const CheckoutRules& rules,
+                    const Tables& tables) {
+    Search search;
+    auto offer = [&](std::initializer_list<const Dart*> darts) {
+        Candidate c;
+        bool bull = false;
+        for (const Dart* dart : darts) {
+            c.darts[size_t(c.count++)] = dart;
+            bull = bull || dart->bull;
+        }
+        search.anyBullFree = search.anyBullFree || !bull;
+        if (bull && bullFree) {
+            return;
+        }
+        c.key = KeyOf(c, left, inHand, rules, tables);
+        if (!search.best || c.key < search.best->key) {
+            search.best = c;
+        }
+    };
+    for (const Dart& last : tables.board) {
+        if (!last.finishes || last.points > left) {
+            continue;
+        }
+        const int before = left - last.points;
+        if (length == 1) {
+            if (before == 0) {
+                offer({&last});
+            }
+            continue;
+        }
+        for (const Dart& a : tables.board) {
+            if (length == 2) {
+                if (a.points == before) {
+                    offer({&a, &last});
+                }
+                continue;
+            }
+            if (a.points >= before) {
+                continue;
+            }
+            for (const Dart& b : tables.board) {
+                if (a.points + b.points == before) {
+                    offer({&a, &b, &last});
+                }
+            }
         }
     }
-    c.key.last = darts.back()->lastRank;
-    if (open) {
-        c.key.last = 0;
-        c.key.setup[darts.size() - 1] = darts.back()->setupRank;
-    }
-    c.darts = std::move(darts);
-    if (!best || c.key < best->key) {
-        best = std::move(c);
-    }
+    return search;
 }
 
 } // namespace
 
 std::vector<std::string> CheckoutRoute(int left, int darts, const CheckoutRules& rules) {
-    if (darts < 1 || darts > 3 || left < 1) {
+    if (darts < 1 || darts > 3 || left < 1 || left > 180) {
         return {};
     }
-    const std::vector<Dart> board = Board(rules);
-    const bool open = rules.out == OutRule::Open;
-    // Fewest darts first: a longer route is only looked for when no shorter one exists.
-    for (int n = 1; n <= darts; ++n) {
-        std::optional<Candidate> best;
-        for (const Dart& last : board) {
-            if (!last.finishes || last.points > left) {
-                continue;
-            }
-            const int before = left - last.points;
-            if (n == 1) {
-                if (before == 0) {
-                    Offer(best, {&last}, open);
-                }
-                continue;
-            }
-            for (const Dart& a : board) {
-                if (n == 2) {
-                    if (a.points == before) {
-                        Offer(best, {&a, &last}, open);
-                    }
-                    continue;
-                }
-                for (const Dart& b : board) {
-                    if (a.points + b.points == before) {
-                        Offer(best, {&a, &b, &last}, open);
-                    }
-                }
-            }
-        }
-        if (best) {
-            std::vector<std::string> route;
-            for (const Dart* dart : best->darts) {
-                route.push_back(dart->token);
-            }
-            return route;
+    const Tables& tables = TablesFor(rules);
+    const int fewest = tables.shortest[size_t(left)];
+    if (fewest == 0 || fewest > darts) {
+        return {};
+    }
+    Search search = BestOfLength(left, fewest, darts, false, rules, tables);
+    // A dart to spare buys a route that needs no bull.
+    if (rules.out != OutRule::Open && !search.anyBullFree && fewest < darts) {
+        Search longer = BestOfLength(left, fewest + 1, darts, true, rules, tables);
+        if (longer.best) {
+            search = longer;
         }
     }
-    return {};
+    std::vector<std::string> route;
+    for (int i = 0; i < search.best->count; ++i) {
+        route.push_back(search.best->darts[size_t(i)]->token);
+    }
+    return route;
 }
 
 int CheckoutPoints(const std::string& token, const CheckoutRules& rules) {

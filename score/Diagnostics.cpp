@@ -6,6 +6,7 @@
 #include "score/ProfileFile.h"
 #include "score/ScoreData.h"
 #include "score/Text.h"
+#include "score/Timeline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -842,12 +843,27 @@ std::vector<Diagnostic> Diagnose(const ProfileFile& file, const Match& match,
     return Diagnoser(file, match, read).run();
 }
 
-std::string FormatCheckReport(const std::string& path, const LoadOutcome& outcome) {
+std::vector<Diagnostic> CheckDiagnostics(const Match& match, const LoadOutcome& outcome) {
+    std::vector<Diagnostic> all;
+    const auto darts = std::count_if(match.entries.begin(), match.entries.end(),
+                                     [](const Entry& entry) { return entry.dart > 0; });
+    const bool lost =
+        std::any_of(outcome.diagnostics.begin(), outcome.diagnostics.end(),
+                    [](const Diagnostic& d) { return d.message.id == MessageId::TimesAllZero; });
+    if (outcome.loaded && darts > 0 && !lost && !HasTimes(match)) {
+        all.push_back(Diagnostic{0, Message{MessageId::NoTimes, {std::to_string(darts)}}});
+    }
+    all.insert(all.end(), outcome.diagnostics.begin(), outcome.diagnostics.end());
+    return all;
+}
+
+std::string FormatCheckReport(const std::string& path, const Match& match,
+                              const LoadOutcome& outcome) {
     if (!outcome.loaded) {
         return path + ": error: " + outcome.error.reason.english() + "\n";
     }
     std::string report;
-    for (const Diagnostic& diagnostic : outcome.diagnostics) {
+    for (const Diagnostic& diagnostic : CheckDiagnostics(match, outcome)) {
         report += path;
         if (diagnostic.line > 0) {
             report += ":" + std::to_string(diagnostic.line);

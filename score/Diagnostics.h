@@ -70,10 +70,17 @@ std::vector<Diagnostic> Diagnose(const ProfileFile& file, const Match& match,
 // A gap between two darts longer than this (ms) is worth a warning.
 inline constexpr int64_t kLongGapMs = 10 * 60 * 1000;
 
-// What `vorlat-cli check PATH` prints: one line per diagnostic, "PATH:LINE: warning: TEXT"
-// ("PATH: warning: TEXT" for one without a line), or "PATH: error: TEXT" when the file did
-// not load. Every line ends in '\n'.
-std::string FormatCheckReport(const std::string& path, const LoadOutcome& outcome);
+// What `vorlat-cli check` says of a loaded match: the load's diagnostics, after one more
+// without a line (NoTimes) for a match with darts but no time at all (HasTimes), whose video
+// shows the final board in every frame but the first, unless the load already said its times
+// are all 0. The window leaves NoTimes out: a match being scored has no times yet.
+std::vector<Diagnostic> CheckDiagnostics(const Match& match, const LoadOutcome& outcome);
+
+// What `vorlat-cli check PATH` prints: one line per diagnostic of CheckDiagnostics (match is
+// what the load read), "PATH:LINE: warning: TEXT" ("PATH: warning: TEXT" for one without a
+// line), or "PATH: error: TEXT" when the file did not load. Every line ends in '\n'.
+std::string FormatCheckReport(const std::string& path, const Match& match,
+                              const LoadOutcome& outcome);
 
 // The exit status of `vorlat-cli check`: 0 when the file loaded (with warnings or not), 1
 // when it did not.

@@ -132,6 +132,9 @@ const char* EnglishTemplate(MessageId id) {
     case MessageId::TimesAllZero:
         return "every time after the first dart is 0 (%1 darts); the times were not recorded or "
                "were lost, and the video shows the last board from its start";
+    case MessageId::NoTimes:
+        return "the file has %1 darts but no times: every frame of the video after the first "
+               "shows the final board (the first shows the start of the match)";
     case MessageId::CannotCreate:
         return "cannot be created: %1";
     case MessageId::CannotWrite:

@@ -74,6 +74,7 @@ enum class MessageId {
     FinishNotAllowed,     // %1 token, %2 turn, %3 out rule
     LegTimeGoesBack,      // %1 leg, %2 time, %3 previous time
     TimesAllZero,         // %1 number of darts
+    NoTimes,              // %1 number of darts
 
     // Why a video, a burn-in or a clip could not be made, or footage not read; the file
     // concerned is the error's path.

@@ -19,6 +19,20 @@ int64_t CricketMarks(const Entry& dart) {
     return target ? hits : 0;
 }
 
+// The dart's marks unless the opponent had closed its target before it: marks there can
+// neither score nor stop the opponent scoring, so league software leaves them out. `before`
+// is the game state the dart was thrown into.
+int64_t LiveCricketMarks(const Entry& dart, const Entry& before) {
+    int32_t value = 0;
+    const int32_t hits = CricketHits(dart.kind, dart.number, value);
+    if (value != 25 && (value < 15 || value > 20)) {
+        return 0;
+    }
+    const int target = value == 25 ? 0 : value - 14;
+    const int opponent = dart.player == 1 ? 1 : 0;
+    return before.marks[opponent][target] >= 3 ? 0 : hits;
+}
+
 struct OpenTurn {
     int player = 0; // 0: none open
     int64_t start = 0;
@@ -61,6 +75,7 @@ std::vector<PlayerStatistics> GameStatistics(const Match& match, size_t begin, s
     int64_t afterThird[2] = {first.score[0], first.score[1]};
 
     OpenTurn turn;
+    const Entry* state = &first; // the game state the next dart is thrown into
     auto close = [&]() {
         if (turn.player == 0) {
             return;
@@ -92,6 +107,7 @@ std::vector<PlayerStatistics> GameStatistics(const Match& match, size_t begin, s
             close();
             turn.player = entry.player;
             turn.start = turn.end = entry.score[p];
+            state = &entry;
             continue;
         }
         if (VoidAfterBust(match, i)) {
@@ -100,6 +116,8 @@ std::vector<PlayerStatistics> GameStatistics(const Match& match, size_t begin, s
         PlayerStatistics& s = players[static_cast<size_t>(p)];
         ++s.darts;
         s.marks += CricketMarks(entry);
+        s.liveMarks += LiveCricketMarks(entry, *state);
+        state = &entry;
         if (!cricket && i > begin) {
             const int32_t left = match.entries[i - 1].score[p];
             s.finishDarts += left > 0 && !CheckoutRoute(left, 1, rules).empty();
@@ -117,7 +135,7 @@ std::vector<PlayerStatistics> GameStatistics(const Match& match, size_t begin, s
         s.first9Points = int64_t{first.score[p]} - afterThird[p];
         s.cricketPoints = last.score[p];
         if (!cricket) {
-            s.marks = 0;
+            s.marks = s.liveMarks = 0;
             s.x01Darts = s.darts;
         } else {
             // A Cricket turn's "score" is points gained, not taken off: no 01 figure.
@@ -176,6 +194,7 @@ std::vector<PlayerStatistics> ComputeMatchStatistics(const Match& match) {
             t.ton80s += s.ton80s;
             t.checkout = std::max(t.checkout, s.checkout);
             t.marks += s.marks;
+            t.liveMarks += s.liveMarks;
             t.cricketPoints += s.cricketPoints;
             t.checkouts += s.checkouts;
             t.finishDarts += s.finishDarts;
@@ -240,8 +259,10 @@ std::string KeysFinish(const PlayerStatistics& s) {
 
 std::string KeysCricket(const PlayerStatistics& s, bool points) {
     char text[256];
-    std::snprintf(text, sizeof text, " marks=%lld mpr=%s", static_cast<long long>(s.marks),
-                  PerThreeDarts(s.marks, s.cricketDarts).c_str());
+    std::snprintf(text, sizeof text, " marks=%lld mpr=%s livemarks=%lld livempr=%s",
+                  static_cast<long long>(s.marks), PerThreeDarts(s.marks, s.cricketDarts).c_str(),
+                  static_cast<long long>(s.liveMarks),
+                  PerThreeDarts(s.liveMarks, s.cricketDarts).c_str());
     std::string keys = text;
     if (points) {
         keys += " points=" + std::to_string(s.cricketPoints);
@@ -293,9 +314,13 @@ std::string FormatStatistics(const Match& match) {
     for (const PlayerStatistics& s : ComputeStatistics(match)) {
         char line[512];
         if (cricket) {
-            std::snprintf(line, sizeof line, "player=%d darts=%lld marks=%lld mpr=%s points=%lld\n",
+            std::snprintf(line, sizeof line,
+                          "player=%d darts=%lld marks=%lld mpr=%s livemarks=%lld livempr=%s "
+                          "points=%lld\n",
                           s.player, static_cast<long long>(s.darts),
                           static_cast<long long>(s.marks), PerThreeDarts(s.marks, s.darts).c_str(),
+                          static_cast<long long>(s.liveMarks),
+                          PerThreeDarts(s.liveMarks, s.darts).c_str(),
                           static_cast<long long>(s.cricketPoints));
         } else {
             std::snprintf(line, sizeof line,

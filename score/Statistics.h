@@ -24,6 +24,7 @@ struct PlayerStatistics {
     int64_t checkout = 0;     // score of the turn that took the remaining to 0, or 0
     // Cricket.
     int64_t marks = 0;         // marks of every dart on 15-20 and the bull, closed or not
+    int64_t liveMarks = 0;     // marks, less those on a number the opponent had closed before
     int64_t cricketPoints = 0; // final points
 
     // A match (ComputeMatchStatistics, ComputeLegStatistics). checkout above is then the
@@ -63,14 +64,15 @@ std::string PerThreeDarts(int64_t amount, int64_t darts);
 // spaces, each line ending in '\n'.
 //   01:      player=N darts=D points=P average=A first9=F highest=H tons=T ton40s=U ton80s=V
 //            checkout=C
-//   Cricket: player=N darts=D marks=M mpr=R points=P
+//   Cricket: player=N darts=D marks=M mpr=R livemarks=L livempr=Q points=P
 // A match file prints a line per player for the match, then one per leg and player:
 //   match player=N legs=L sets=S darts=D, then with a 01 leg in the match
 //            points=P average=A first9=F highest=H tons=T ton40s=U ton80s=V checkout=C
 //            bestleg=B checkouts=W finishdarts=F checkoutpct=X
-//         and with a Cricket leg marks=M mpr=R (a match of Cricket legs only: points=P after)
+//         and with a Cricket leg marks=M mpr=R livemarks=L livempr=Q (a match of Cricket
+//         legs only: points=P after)
 //   leg=K player=N won=0|1 set=S darts=D, then the 01 or Cricket keys of the leg's game:
 //            points average first9 highest tons ton40s ton80s checkout finishdarts checkoutpct
-//            or marks mpr points
-// where average is over the 01 darts (x01Darts) and mpr over the Cricket darts.
+//            or marks mpr livemarks livempr points
+// where average is over the 01 darts (x01Darts), mpr and livempr over the Cricket darts.
 std::string FormatStatistics(const Match& match);

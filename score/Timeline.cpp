@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <utility>
 
+bool HasTimes(const Match& match) {
+    return std::any_of(match.entries.begin(), match.entries.end(),
+                       [](const Entry& entry) { return entry.time != 0; });
+}
+
 int64_t LastValidTime(const Match& match) {
     int32_t last = 0;
     for (const Entry& entry : match.entries) {

@@ -7,6 +7,10 @@
 // How long a match's video runs: the board stays up for this long after the last dart.
 inline constexpr int64_t kTailMs = 10000;
 
+// Whether any entry has a time other than 0. A match without any (a file not recorded yet)
+// has every entry at 0 ms: its board shows the start of the match at 0 ms and its end after.
+bool HasTimes(const Match& match);
+
 // The time of the last entry of the leading run of non-decreasing times (0 for no entry):
 // a time smaller than its predecessor ends the timeline there.
 int64_t LastValidTime(const Match& match);

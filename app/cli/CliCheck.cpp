@@ -18,7 +18,7 @@ int CliCheck(int argc, char** argv) {
     }
     Match data;
     const LoadOutcome outcome = LoadScoreFile(data, argv[0]);
-    const std::string report = CliCheckReport(argv[0], outcome) +
+    const std::string report = CliCheckReport(argv[0], data, outcome) +
                                (outcome.loaded ? CliLineUpNote(argv[0], data) : std::string());
     std::fwrite(report.data(), 1, report.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

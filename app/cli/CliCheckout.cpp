@@ -1,4 +1,5 @@
 #include "app/cli/Cli.h"
+#include "app/cli/CliText.h"
 
 #include "score/Checkout.h"
 #include "score/Numbers.h"
@@ -15,6 +16,14 @@ int Usage() {
     return 2;
 }
 
+std::string Joined(const std::vector<std::string>& route) {
+    std::string line;
+    for (const std::string& token : route) {
+        line += (line.empty() ? "" : " ") + token;
+    }
+    return line;
+}
+
 bool IsNumber(const std::string& text) {
     return !text.empty() && text.size() <= 6 &&
            text.find_first_not_of("0123456789") == std::string::npos;
@@ -23,7 +32,9 @@ bool IsNumber(const std::string& text) {
 } // namespace
 
 // vorlat-cli checkout SCORE_LEFT: the suggested route that finishes the score, one line of
-// tokens ("T20 T20 DB"), or "no checkout" when none exists. Exit status 0 either way.
+// tokens ("T20 T20 DB"), or "no checkout" when none exists. When the route opens on a treble
+// and a dart remains after it, a second line says where to go if it lands in its single, as
+// printed charts do. The words are in the user's language. Exit status 0 either way.
 int CliCheckout(int argc, char** argv) {
     long long darts = 3;
     CheckoutRules rules;
@@ -55,14 +66,16 @@ int CliCheckout(int argc, char** argv) {
                      positional[1].c_str());
         return Usage();
     }
-    const std::string& left = positional[0];
-    const std::vector<std::string> route =
-        CheckoutRoute(ParseInt(left), static_cast<int>(darts), rules);
-    std::string line;
-    for (const std::string& token : route) {
-        line += (line.empty() ? "" : " ") + token;
+    const int left = ParseInt(positional[0]);
+    const int inHand = static_cast<int>(darts);
+    const std::vector<std::string> route = CheckoutRoute(left, inHand, rules);
+    std::printf("%s\n", route.empty() ? CliNoCheckoutText().c_str() : Joined(route).c_str());
+    if (!route.empty() && route[0][0] == 'T' && inHand > 1) {
+        const int single = CheckoutPoints(route[0], rules) / 3;
+        const std::vector<std::string> next = CheckoutRoute(left - single, inHand - 1, rules);
+        const std::string rest = next.empty() ? CliNoCheckoutText() : Joined(next);
+        std::printf("%s\n", CliCheckoutMissText(single, rest).c_str());
     }
-    std::printf("%s\n", route.empty() ? "no checkout" : line.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("vorlat-cli checkout: could not write the output\n", stderr);
         return 1;

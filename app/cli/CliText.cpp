@@ -137,17 +137,28 @@ std::string CliPrintable(std::string_view bytes) {
     return out;
 }
 
+std::string CliNoCheckoutText() {
+    return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "no checkout")));
+}
+
+std::string CliCheckoutMissText(int number, const std::string& route) {
+    return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "after a single %1: %2"))
+                    .arg(number)
+                    .arg(QString::fromStdString(route)));
+}
+
 std::string CliCheckWriteErrorText() {
     return Utf8(Tr(QT_TRANSLATE_NOOP("Cli", "vorlat-cli check: could not write the output")));
 }
 
-std::string CliCheckReport(const std::string& path, const LoadOutcome& outcome) {
+std::string CliCheckReport(const std::string& path, const Match& match,
+                           const LoadOutcome& outcome) {
     const std::string shownPath = CliPrintable(path);
     if (!outcome.loaded) {
         return shownPath + ": error: " + CliPrintable(Describe(outcome.error.reason)) + "\n";
     }
     std::string report;
-    for (const Diagnostic& diagnostic : outcome.diagnostics) {
+    for (const Diagnostic& diagnostic : CheckDiagnostics(match, outcome)) {
         report += shownPath;
         if (diagnostic.line > 0) {
             report += ":" + std::to_string(diagnostic.line);

@@ -28,15 +28,21 @@ std::string CliExportFinishedText();
 std::string CliHelpIntro();
 std::string CliHelpDetails();
 
-// What `vorlat-cli check PATH` prints: "PATH:LINE: warning: TEXT" a diagnostic ("PATH:
-// warning: TEXT" without a line), or "PATH: error: TEXT" when the file did not load, each
+// What `vorlat-cli check PATH` prints: "PATH:LINE: warning: TEXT" a diagnostic of
+// CheckDiagnostics for the match the load read ("PATH: warning: TEXT" without a line), or
+// "PATH: error: TEXT" when the file did not load, each
 // line ending in '\n'. TEXT is in the user's language; "warning" and "error" stay as
 // compilers print them, so that editors find the lines in either language. Whatever the file
 // and its name hold, the report is UTF-8 with no control character: see CliPrintable.
-std::string CliCheckReport(const std::string& path, const LoadOutcome& outcome);
+std::string CliCheckReport(const std::string& path, const Match& match, const LoadOutcome& outcome);
 // When the file's live times were lined up with footage (score/LineUp.h): a note saying by
 // which darts; empty otherwise.
 std::string CliLineUpNote(const std::string& path, const Match& match);
+
+// What `vorlat-cli checkout` says where there is no route, and its second line: where to go
+// when the first dart, a treble, lands in the single `number` ("after a single 19: T20 D20").
+std::string CliNoCheckoutText();
+std::string CliCheckoutMissText(int number, const std::string& route);
 
 // "vorlat-cli check: could not write the output"
 std::string CliCheckWriteErrorText();

@@ -91,6 +91,14 @@
         <source>vorlat-cli check: could not write the output</source>
         <translation>vorlat-cli check: 出力を書き込めませんでした</translation>
     </message>
+    <message>
+        <source>no checkout</source>
+        <translation>アレンジなし</translation>
+    </message>
+    <message>
+        <source>after a single %1: %2</source>
+        <translation>シングル%1に入ったら：%2</translation>
+    </message>
 </context>
 <context>
     <name>ExportDialog</name>
@@ -970,6 +978,10 @@ The times are saved to the score file when the last dart is reached.</source>
     <message>
         <source>every time after the first dart is 0 (%1 darts); the times were not recorded or were lost, and the video shows the last board from its start</source>
         <translation>最初のダーツ以降のタイミングがすべて 0 です（%1 本）。記録されなかったか失われています。動画は最初から最後の盤面を表示します</translation>
+    </message>
+    <message>
+        <source>the file has %1 darts but no times: every frame of the video after the first shows the final board (the first shows the start of the match)</source>
+        <translation>ダーツが %1 本ありますが、タイミングがありません。動画は最初のフレーム以外すべて最後の盤面を表示します（最初のフレームは試合開始時の盤面です）</translation>
     </message>
     <message>
         <source>%1 in [%2] is never read; a leg takes GAME, P1-SCORE, P2-SCORE, P1-MARK, P2-MARK and FIRST</source>

@@ -341,6 +341,26 @@ TEST(BroadcastBoard, CheckoutRouteFollowsEveryDart) {
     EXPECT_EQ(Text(SceneAt(match, match.entries[10].time + 10, quiet), "route"), "<none>");
 }
 
+// A match without times shows its start at 0 ms on the broadcast board too, without the
+// graphics of the events that all sit at 0 ms (the match's win among them); its end after.
+TEST(BroadcastBoard, AMatchWithoutTimesStartsAtTheStart) {
+    Match untimed = TwoLegMatch();
+    for (Entry& entry : untimed.entries) {
+        entry.time = 0;
+    }
+    const RenderOptions options = Broadcast("broadcast", QSize(640, 360), Colour(0xFF000000));
+    QImage atZero, start, end, later;
+    ASSERT_TRUE(RenderMoment(untimed, 0, atZero, options));
+    ASSERT_TRUE(RenderEntry(untimed, 0, start, options));
+    EXPECT_EQ(atZero, start);
+    ASSERT_TRUE(RenderEntry(untimed, untimed.count() - 1, end, options));
+    ASSERT_TRUE(RenderMoment(untimed, 1, later, options));
+    EXPECT_NE(atZero, end);
+    EXPECT_NE(later, start);
+    EXPECT_NE(MomentVariant(untimed, 1, options), MomentVariant(untimed, 0, options));
+    EXPECT_EQ(MomentVariant(untimed, 0, options), 0);
+}
+
 // Sets, when the match has them, get their own column and the header says where the match is.
 TEST(BroadcastBoard, SetsShowTheirColumnAndPlace) {
     Match match = TwoLegMatch();

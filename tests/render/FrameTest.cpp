@@ -56,6 +56,10 @@ TEST(FrameSelection, MomentShowsTheLastEntryReached) {
         {{0, 1000, 2000, 0, 0}, 1500, 1}, // times zeroed after a backward step...
         {{0, 1000, 2000, 0, 0}, 2500, 4}, // ...count as reached once past the last time
         {{500, 1000}, 499, -1},           // first entry after t
+        {{0, 0, 0}, 0, 0},                // no times at all: the start at 0 ms...
+        {{0, 0, 0}, 1, 2},                // ...and the end from then on
+        {{0, 0, 0}, -1, -1},              //
+        {{0, 0, 5}, 0, 1},                // one time is enough for the old reading
         {{}, 0, -1},
         {{}, 123456, -1},
     };

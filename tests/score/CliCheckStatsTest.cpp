@@ -32,7 +32,9 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
     const std::string warned = dir.File("warned.txt");
     WriteBytes(warned, "[DATA]\r\nR01-1=T20,Z5\r\nR01-2=S1,S2,S3,S4\r\n");
     const std::string clean = dir.File("clean.txt");
-    WriteBytes(clean, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\n");
+    WriteBytes(clean, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\n[TIME]\nR01-1=1500\n");
+    const std::string untimed = dir.File("untimed.txt");
+    WriteBytes(untimed, "[SETTING]\nGAME=301\n[DATA]\nR01-1=T20\nR01-2=5,5\n");
     const std::string empty = dir.File("empty.txt");
     WriteBytes(empty, "[DATA]\n");
     const std::string missing = dir.File("missing.txt");
@@ -43,12 +45,20 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
         std::string out;
     } cases[] = {
         {warned, 0,
-         warned + ": warning: GAME is missing; played as 301\n" + warned +
+         warned +
+             ": warning: the file has 5 darts but no times: every frame of the video "
+             "after the first shows the final board (the first shows the start of the "
+             "match)\n" +
+             warned + ": warning: GAME is missing; played as 301\n" + warned +
              ":2: warning: throw \"Z5\" is not a dart on the board; counted as S0, scoring 0\n" +
              warned +
              ":3: warning: turn R01-2 lists 4 throws; a turn has three darts, so \"S4\" is "
              "ignored\n"},
         {clean, 0, ""},
+        {untimed, 0,
+         untimed + ": warning: the file has 3 darts but no times: every frame of the video "
+                   "after the first shows the final board (the first shows the start of the "
+                   "match)\n"},
         {missing, 1, missing + ": error: no such file\n"},
         {empty, 1,
          empty + ": error: " +
@@ -65,6 +75,11 @@ TEST(CliCheck, OneCompilerStyleLineADiagnosticAndTheExitStatusSaysWhetherItLoade
         EXPECT_EQ(run.out, c.out) << c.path;
         EXPECT_EQ(run.err, "") << c.path;
     }
+    // In Japanese, as the other warnings.
+    EXPECT_EQ(Cli(dir, "check " + Quoted(untimed), "LANGUAGE=ja ").out,
+              untimed + ": warning: ダーツが 3 本ありますが、タイミングがありません。動画は最初の"
+                        "フレーム以外すべて最後の盤面を表示します（最初のフレームは試合開始時の"
+                        "盤面です）\n");
     EXPECT_EQ(Cli(dir, "check").status, 2);
     EXPECT_EQ(Cli(dir, "check a b").status, 2);
 }
@@ -149,11 +164,16 @@ TEST(CliCheck, HostileMatchFilesAreReadAsTheDartsAllowAndSaySo) {
             << c.name << ": " << first;
         const CliRun check = Cli(dir, "check " + Quoted(path), "LANGUAGE=en ");
         EXPECT_EQ(check.status, 0) << c.name;
+        // None of these files has times: that comes first, without a line.
+        const size_t firstEnd = check.out.find('\n') + 1;
+        const std::string noTimes = check.out.substr(0, firstEnd);
+        EXPECT_EQ(noTimes.rfind(path + ": warning: the file has ", 0), 0u) << c.name << noTimes;
+        EXPECT_NE(noTimes.find(" darts but no times"), std::string::npos) << c.name << noTimes;
         std::string expected;
         for (const std::string& line : c.check) {
             expected += path + line + "\n";
         }
-        EXPECT_EQ(check.out, expected) << c.name;
+        EXPECT_EQ(check.out.substr(firstEnd), expected) << c.name;
     }
 }
 
@@ -161,7 +181,8 @@ TEST(CliStats, FiguresWorkedOutByHand) {
     TempDir dir;
     // 01: player 1 scores 180, then checks out 121 (T20 T17 D5); player 2 throws one S1.
     // Cricket: player 1 closes 20 and scores 60 with the second T20 (7 marks: 3 + 3 + 1);
-    // player 2 closes the bull with DB SB and scores 25 with the outer bull (4 marks).
+    // player 2 closes the bull with DB SB and scores 25 with the outer bull (4 marks). Neither
+    // hits a number the other had closed: every mark is live.
     const struct {
         const char* name;
         const char* score;
@@ -173,8 +194,8 @@ TEST(CliStats, FiguresWorkedOutByHand) {
          "player=2 darts=1 points=1 average=3.00 first9=3.00 highest=1 tons=0 ton40s=0 ton80s=0 "
          "checkout=0\n"},
         {"cricket.txt", "[SETTING]\nGAME=CRICKET\n[DATA]\nR01-1=T20,T20,S19\nR01-2=DB,SB,25\n",
-         "player=1 darts=3 marks=7 mpr=7.00 points=60\n"
-         "player=2 darts=3 marks=4 mpr=4.00 points=25\n"},
+         "player=1 darts=3 marks=7 mpr=7.00 livemarks=7 livempr=7.00 points=60\n"
+         "player=2 darts=3 marks=4 mpr=4.00 livemarks=4 livempr=4.00 points=25\n"},
     };
     for (const auto& c : cases) {
         WriteBytes(dir.File(c.name), c.score);
@@ -199,7 +220,8 @@ TEST(CliStats, LoadFailureSaysWhyAndUsage) {
 
 // The sets example, worked by hand: five 301 legs won by player 1 (6 darts each, the 121 out
 // T20 T11 D14 from 121 left, a dart at a finish), two 301 legs won by player 2 in which
-// player 1 threw 100; the Cricket leg 5 (21 marks in 8 darts to 7 in 6).
+// player 1 threw 100; the Cricket leg 5 (21 marks in 8 darts to 7 in 6, every one of player
+// 2's on 20, 19 or 15 after player 1 had closed them: no live mark).
 TEST(CliStats, AMatchPrintsTheMatchThenEveryLeg) {
     TempDir dir;
     const CliRun run =
@@ -215,12 +237,14 @@ TEST(CliStats, AMatchPrintsTheMatchThenEveryLeg) {
     EXPECT_EQ(lines[0], "match player=1 legs=0 sets=2 darts=44 points=1705 average=142.08 "
                         "first9=142.08 highest=180 tons=7 ton40s=0 ton80s=5 checkout=121 "
                         "bestleg=6 checkouts=5 finishdarts=5 checkoutpct=100.00 marks=21 "
-                        "mpr=7.88");
+                        "mpr=7.88 livemarks=21 livempr=7.88");
     EXPECT_EQ(lines[2], "leg=1 player=1 won=1 set=1 darts=6 points=301 average=150.50 "
                         "first9=150.50 highest=180 tons=1 ton40s=0 ton80s=1 checkout=121 "
                         "finishdarts=1 checkoutpct=100.00");
-    EXPECT_EQ(lines[10], "leg=5 player=1 won=1 set=1 darts=8 marks=21 mpr=7.88 points=0");
-    EXPECT_EQ(lines[11], "leg=5 player=2 won=0 set=1 darts=6 marks=7 mpr=3.50 points=0");
+    EXPECT_EQ(lines[10], "leg=5 player=1 won=1 set=1 darts=8 marks=21 mpr=7.88 livemarks=21 "
+                         "livempr=7.88 points=0");
+    EXPECT_EQ(lines[11], "leg=5 player=2 won=0 set=1 darts=6 marks=7 mpr=3.50 livemarks=0 "
+                         "livempr=0.00 points=0");
     EXPECT_EQ(lines[12].substr(0, 31), "leg=6 player=1 won=1 set=2 dart");
 }
 
@@ -239,6 +263,8 @@ TEST(CliDump, AMatchAddsItsLegsAndTheScoreOfTheMatch) {
     EXPECT_EQ(tail, "0\t3\t1\t2\t0\t0\n");
 }
 
+// The route, and for a route opening on a treble with a dart after it, where to go when the
+// treble lands in its single; the words in the user's language.
 TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
     TempDir dir;
     const struct {
@@ -247,9 +273,13 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         const char* out;
         const char* err;
     } cases[] = {
-        {"170 --out double", 0, "T20 T20 DB\n", ""},
+        {"170 --out double", 0, "T20 T20 DB\nafter a single 20: no checkout\n", ""},
+        {"119 --out double", 0, "T19 T10 D16\nafter a single 19: T20 D20\n", ""},
+        {"80 --out double --darts 2", 0, "T16 D16\nafter a single 16: no checkout\n", ""},
+        {"50 --out double", 0, "18 D16\n", ""},
         {"170 --out double --darts 2", 0, "no checkout\n", ""},
         {"60 --darts=1 --out master", 0, "T20\n", ""},
+        {"60 --darts=2 --out master", 0, "T20\nafter a single 20: D20\n", ""},
         {"25 --darts 1", 0, "SB\n", ""},
         {"25 --darts 1 --bull 50", 0, "no checkout\n", ""},
         {"1 --out double", 0, "no checkout\n", ""},
@@ -263,11 +293,14 @@ TEST(CliCheckout, PrintsARouteOrSaysThereIsNone) {
         {"40 41", 2, "", "unexpected argument 41"},
     };
     for (const auto& c : cases) {
-        const CliRun run = Cli(dir, std::string("checkout ") + c.args);
+        const CliRun run = Cli(dir, std::string("checkout ") + c.args, "LANGUAGE=en ");
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, c.out) << c.args;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
     }
+    const CliRun ja = Cli(dir, "checkout 119 --out double", "LANGUAGE=ja ");
+    EXPECT_EQ(ja.out, "T19 T10 D16\nシングル19に入ったら：T20 D20\n");
+    EXPECT_EQ(Cli(dir, "checkout 1 --out double", "LANGUAGE=ja ").out, "アレンジなし\n");
 }
 
 } // namespace

@@ -386,13 +386,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Diagnostics, ExampleFiles) {
-    // The 01 examples are clean. In the Cricket example player 1 has closed every target with
-    // more points (138 to 54) after the first dart of R07-1, and R07-2 is still played.
+    // The 01 examples are clean, but for the times 1501.txt has not been given yet. In the
+    // Cricket example (no times either) player 1 has closed every target with more points
+    // (138 to 54) after the first dart of R07-1, and R07-2 is still played.
+    const std::string noTimes = " darts but no times: every frame of the video after the first "
+                                "shows the final board (the first shows the start of the match)\n";
     const std::pair<const char*, std::string> examples[] = {
         {"501-timed.txt", ""},
-        {"1501.txt", ""},
-        {"cricket.txt", "cricket.txt:20: warning: turn R07-2 comes after player 1 won in R07-1; "
-                        "its darts still count\n"},
+        {"1501.txt", "1501.txt: warning: the file has 75" + noTimes},
+        {"cricket.txt", "cricket.txt: warning: the file has 42" + noTimes +
+                            "cricket.txt:20: warning: turn R07-2 comes after player 1 won in "
+                            "R07-1; its darts still count\n"},
         // Player 1 throws a single 10 on 10 left in leg 3: the double out busts it.
         {"501-match.txt", "501-match.txt:52: warning: \"10\" in [DATA3] R04-1 reaches zero, but "
                           "a double out cannot finish on it; the turn busts\n"},
@@ -402,7 +406,7 @@ TEST(Diagnostics, ExampleFiles) {
         Match data;
         LoadOutcome outcome = LoadScoreFile(data, std::string(VORLAT_EXAMPLES_DIR "/") + name);
         ASSERT_TRUE(outcome.loaded) << name;
-        EXPECT_EQ(FormatCheckReport(name, outcome), report) << name;
+        EXPECT_EQ(FormatCheckReport(name, data, outcome), report) << name;
     }
 }
 
@@ -447,8 +451,11 @@ TEST(CheckReport, CompilerStyleLinesAndExitStatus) {
     WriteBytes(path, "[DATA]\r\nR01-1=T20,Z5\r\nR01-2=S1,S2,S3,S4\r\n");
     Match data;
     LoadOutcome outcome = LoadScoreFile(data, path);
-    EXPECT_EQ(FormatCheckReport(path, outcome),
-              path + ": warning: GAME is missing; played as 301\n" + path +
+    EXPECT_EQ(FormatCheckReport(path, data, outcome),
+              path +
+                  ": warning: the file has 5 darts but no times: every frame of the video after "
+                  "the first shows the final board (the first shows the start of the match)\n" +
+                  path + ": warning: GAME is missing; played as 301\n" + path +
                   ":2: warning: throw \"Z5\" is not a dart on the board; counted as S0, scoring "
                   "0\n" +
                   path +
@@ -456,18 +463,37 @@ TEST(CheckReport, CompilerStyleLinesAndExitStatus) {
                   "ignored\n");
     EXPECT_EQ(CheckExitStatus(outcome), 0);
 
-    WriteBytes(path, "[SETTING]\nGAME=501\n[DATA]\nR01-1=T20\n");
+    WriteBytes(path, "[SETTING]\nGAME=501\n[DATA]\nR01-1=T20\n[TIME]\nR01-1=1500\n");
     outcome = LoadScoreFile(data, path);
-    EXPECT_EQ(FormatCheckReport(path, outcome), "");
+    EXPECT_EQ(FormatCheckReport(path, data, outcome), "");
     EXPECT_EQ(CheckExitStatus(outcome), 0);
+
+    // Darts without any time: check says so first; the load (the window's warnings) does not,
+    // since a match being scored has no times yet. Times written as all 0 are told once.
+    WriteBytes(path, "[SETTING]\nGAME=501\n[DATA]\nR01-1=T20,T20\n");
+    outcome = LoadScoreFile(data, path);
+    EXPECT_TRUE(outcome.diagnostics.empty());
+    ASSERT_EQ(CheckDiagnostics(data, outcome).size(), 1u);
+    EXPECT_EQ(CheckDiagnostics(data, outcome)[0].message.id, MessageId::NoTimes);
+    EXPECT_EQ(FormatCheckReport(path, data, outcome),
+              path + ": warning: the file has 2 darts but no times: every frame of the video "
+                     "after the first shows the final board (the first shows the start of the "
+                     "match)\n");
+    WriteBytes(path, "[SETTING]\nGAME=501\n[DATA]\nR01-1=T20,T20\n[TIME]\nR01-1=0,0\n");
+    outcome = LoadScoreFile(data, path);
+    ASSERT_EQ(CheckDiagnostics(data, outcome).size(), 1u);
+    EXPECT_EQ(CheckDiagnostics(data, outcome)[0].message.id, MessageId::TimesAllZero);
+    WriteBytes(path, "[SETTING]\nGAME=501\n[DATA]\nR01-1=\n");
+    outcome = LoadScoreFile(data, path);
+    EXPECT_EQ(FormatCheckReport(path, data, outcome).find("no times"), std::string::npos);
 
     const std::string missing = dir.File("missing.txt");
     outcome = LoadScoreFile(data, missing);
-    EXPECT_EQ(FormatCheckReport(missing, outcome), missing + ": error: no such file\n");
+    EXPECT_EQ(FormatCheckReport(missing, data, outcome), missing + ": error: no such file\n");
     EXPECT_EQ(CheckExitStatus(outcome), 1);
     WriteBytes(path, "[DATA]\nR02-1=T20\n");
     outcome = LoadScoreFile(data, path);
-    EXPECT_EQ(FormatCheckReport(path, outcome),
+    EXPECT_EQ(FormatCheckReport(path, data, outcome),
               path + ": error: is not a score file: its [DATA] section has no turn R01-1\n");
     EXPECT_EQ(CheckExitStatus(outcome), 1);
 }
@@ -511,7 +537,7 @@ TEST(Diagnostics, EveryMessageHasAJapaneseText) {
         }
         ++checked;
     }
-    EXPECT_GT(checked, static_cast<int>(MessageId::TimesAllZero) - 1);
+    EXPECT_GT(checked, static_cast<int>(MessageId::NoTimes) - 1);
 }
 
 } // namespace

@@ -66,9 +66,13 @@ TEST(Statistics, ExampleCricket) {
     //   D16,S16,S20 = 4; T15,S15,S15 = 5; S20,T20,S20 = 5. 35 marks in 21 darts: mpr 5.00.
     //   Points: S18 and D18 over the closed 18 while player 1 is open there: 18 + 36 = 54;
     //   every other extra mark falls on a target player 1 has closed.
+    // Live marks leave out marks on a number the opponent had closed before the dart:
+    // Player 1 loses D18 (R04), SB and DB (R06), T18 (R07): 31 - 8 = 23, 69/21 = 3.29.
+    // Player 2 keeps SB, DB (R01) and T18, S18, D18 (R02): 9, 27/21 = 1.29; the T20 of R01
+    // and everything from R03 on falls on a number player 1 had closed.
     EXPECT_EQ(FormatStatistics(LoadExample("cricket.txt")),
-              "player=1 darts=21 marks=31 mpr=4.43 points=138\n"
-              "player=2 darts=21 marks=35 mpr=5.00 points=54\n");
+              "player=1 darts=21 marks=31 mpr=4.43 livemarks=23 livempr=3.29 points=138\n"
+              "player=2 darts=21 marks=35 mpr=5.00 livemarks=9 livempr=1.29 points=54\n");
 }
 
 TEST(Statistics, TurnScoresBustsAndBands) {
@@ -127,8 +131,43 @@ TEST(Statistics, EmptyMatchAndPlayerWithoutDarts) {
               "ton80s=0 checkout=0\n");
     TempDir dir;
     EXPECT_EQ(FormatStatistics(LoadText(dir, "[SETTING]\nGAME=cricket\n[DATA]\nR01-1=T20\n")),
-              "player=1 darts=1 marks=3 mpr=9.00 points=0\n"
-              "player=2 darts=0 marks=0 mpr=0.00 points=0\n");
+              "player=1 darts=1 marks=3 mpr=9.00 livemarks=3 livempr=9.00 points=0\n"
+              "player=2 darts=0 marks=0 mpr=0.00 livemarks=0 livempr=0.00 points=0\n");
+}
+
+// Marks on a number the opponent has already closed count in marks but not in live marks,
+// a player's own closing marks there included; marks on a number closed later still count.
+TEST(Statistics, LiveMarksLeaveOutNumbersTheOpponentClosed) {
+    TempDir dir;
+    // P1 closes 20 and hits a 19 (4 live). P2's S20 and T20 fall on P1's closed 20 (dead),
+    // T19 closes P2's 19 while P1 has one mark there (3 live). P1's S19 and D19 then close
+    // P1's own 19, already closed by P2 (dead), and S20 lands on the 20 P2 closed with the
+    // T20 (dead).
+    const Match data = LoadText(dir, "[SETTING]\nGAME=cricket\n[DATA]\n"
+                                     "R01-1=T20,S19,-\nR01-2=S20,T20,T19\n"
+                                     "R02-1=S19,D19,S20\n");
+    const std::vector<PlayerStatistics> stats = ComputeStatistics(data);
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0].marks, 8);
+    EXPECT_EQ(stats[0].liveMarks, 4);
+    EXPECT_EQ(stats[1].marks, 7);
+    EXPECT_EQ(stats[1].liveMarks, 3);
+    EXPECT_EQ(FormatStatistics(data),
+              "player=1 darts=6 marks=8 mpr=4.00 livemarks=4 livempr=2.00 points=0\n"
+              "player=2 darts=3 marks=7 mpr=7.00 livemarks=3 livempr=3.00 points=0\n");
+    // In a match the leg's and the match's lines carry them too.
+    const Match match = LoadText(dir, "[SETTING]\nGAME=cricket\nLEGS=1\n[DATA]\n"
+                                      "R01-1=T20,S19,-\nR01-2=S20,T20,T19\n"
+                                      "R02-1=S19,D19,S20\n");
+    const std::string text = FormatStatistics(match);
+    EXPECT_NE(text.find("match player=1 legs=0 sets=0 darts=6 marks=8 mpr=4.00 livemarks=4 "
+                        "livempr=2.00 points=0\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("leg=1 player=2 won=0 set=1 darts=3 marks=7 mpr=7.00 livemarks=3 "
+                        "livempr=3.00 points=0\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

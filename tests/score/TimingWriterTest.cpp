@@ -94,7 +94,7 @@ TEST_F(TimingWriterTest, SavedTimesLoadAgainWithoutWarnings) {
         Match again;
         LoadOutcome outcome = LoadScoreFile(again, copy);
         ASSERT_TRUE(outcome.loaded) << name;
-        EXPECT_EQ(FormatCheckReport(name, outcome), "");
+        EXPECT_EQ(FormatCheckReport(name, again, outcome), "");
         ASSERT_EQ(again.count(), data.count());
         for (int i = 0; i < data.count(); ++i) {
             const Entry& saved = *data.at(i);

@@ -123,7 +123,7 @@ void CheckLoad(const std::string& text) {
         Check(d.line >= 0 && d.line <= lines, "diagnostic line inside the file");
         Check(!d.message.english().empty(), "diagnostic text");
     }
-    Check(!FormatCheckReport(path, outcome).empty() || outcome.diagnostics.empty(),
+    Check(!FormatCheckReport(path, diagnosed, outcome).empty() || outcome.diagnostics.empty(),
           "report lists the diagnostics");
     Check(!FormatStatistics(data).empty(), "statistics");
 
