@@ -11,7 +11,7 @@ packages=(
     fonts-liberation2 fonts-ipafont-gothic fonts-noto-cjk
     ffmpeg desktop-file-utils appstream
     xvfb xauth xdotool groff-base file dpkg-dev shared-mime-info libglib2.0-bin
-    libxml2-utils python3
+    libxml2-utils python3 libaubio-dev
 )
 
 missing=()

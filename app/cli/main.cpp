@@ -31,6 +31,7 @@ void PrintUsage(std::FILE* out = stderr) {
                "  vorlat-cli clips SCORE.txt FOOTAGE OUTDIR [--events KINDS] [--before S]\n"
                "            [--after S] [--offset MS] [--burn] [--reel REEL.mp4] [--fade S]\n"
                "            [--crf N]\n"
+               "  vorlat-cli times SCORE.txt FOOTAGE [--offset MS] [--write]\n"
                "  vorlat-cli --help | --version\n",
                out);
 }
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "clips") == 0) {
         return CliClips(subArgc, subArgv);
+    }
+    if (std::strcmp(command, "times") == 0) {
+        return CliTimes(subArgc, subArgv);
     }
     PrintUsage();
     return 2;
