@@ -52,8 +52,8 @@ inline constexpr double kDoubtfulGuess = 0.5;
 // taken off.
 //
 // Fails with ImpactsNotHeard when the sound does not hold as many usable impacts as the
-// match has darts, or when too many of the darts would only be guesses (a quarter of them
-// below kDoubtfulGuess): proposing those would be proposing noise. A match without a dart
+// match has darts, or when too many of the darts would only be guesses (more than a quarter
+// of them below kDoubtfulGuess): proposing those would be proposing noise. A match without a dart
 // fails with NoDartToTime.
 Result<std::vector<DartTimeGuess>>
 GuessDartTimes(const Match& match, const std::vector<SoundOnset>& onsets, int64_t offsetMs,

@@ -118,6 +118,9 @@ public:
         }
     }
     int64_t samples() const { return m_hops * kHop + m_filled; }
+    // The footage time of the first sample.
+    void setOriginMs(int64_t ms) { m_originMs = ms; }
+    int64_t originMs() const { return m_originMs; }
 
 private:
     void hop() {
@@ -193,11 +196,6 @@ private:
         m_held = onset;
     }
 
-public:
-    // The footage time of the first sample.
-    int64_t m_originMs = 0;
-
-private:
     std::unique_ptr<aubio_onset_t, DeleteOnset> m_onset;
     std::unique_ptr<fvec_t, DeleteVector> m_in;
     std::unique_ptr<fvec_t, DeleteVector> m_out;
@@ -208,6 +206,7 @@ private:
     int64_t m_hops = 0;
     std::deque<int64_t> m_waiting; // onsets' hops, waiting for their late window
     std::vector<SoundOnset> m_found;
+    int64_t m_originMs = 0;
     std::optional<SoundOnset> m_held; // the latest, until the next is surely another
 };
 
@@ -295,11 +294,11 @@ DartSoundsResult FindDartSounds(const std::string& path, const ExportProgressFn&
         if (pts != AV_NOPTS_VALUE) {
             const int64_t at = av_rescale_q(pts - start, stream->time_base, AVRational{1, 1000});
             if (!started) {
-                finder.m_originMs = at;
+                finder.setOriginMs(at);
             } else {
                 // A gap of more than a tenth of a second is filled with silence.
                 const int64_t missing =
-                    av_rescale(at - finder.m_originMs, kDartSoundRate, 1000) - finder.samples();
+                    av_rescale(at - finder.originMs(), kDartSoundRate, 1000) - finder.samples();
                 if (missing > kDartSoundRate / 10 && missing < 3600LL * kDartSoundRate) {
                     const std::vector<float> quiet(static_cast<size_t>(missing), 0.0f);
                     finder.put(quiet.data(), static_cast<int>(missing));
@@ -360,7 +359,7 @@ DartSoundsResult FindDartSounds(const std::string& path, const ExportProgressFn&
         }
         av_packet_unref(packet.get());
         if (progress) {
-            const int64_t doneMs = finder.m_originMs + finder.samples() * 1000 / kDartSoundRate;
+            const int64_t doneMs = finder.originMs() + finder.samples() * 1000 / kDartSoundRate;
             const int percent =
                 static_cast<int>(std::clamp<int64_t>(doneMs * 100 / lengthMs, 0, 99));
             if (percent != lastPercent) {

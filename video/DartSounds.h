@@ -9,8 +9,9 @@
 // at a time; each onset aubio reports is then measured on the sound above 1.5 kHz (where a
 // dart's crack lives and a voice has little), for its strength (SoundOnset::strength) and for
 // its moment, the first hop where the sound is halfway (in dB) up its rise. Nothing is kept
-// of the sound but the last second and a half of that measure: memory stays the same however
-// long the footage is.
+// of the sound but the last second and a half of that measure: our memory stays the same
+// however long the footage is (FFmpeg's MP4 reader holds the file's packet index, about 8 MB
+// an hour of AAC sound). Two hours of sound take 20 to 35 s (bench/dart_sounds_bench.cpp).
 //
 // The method and its threshold were chosen by measurement on generated mixes (short
 // broadband impacts over a hall's noise and a crowd's murmur, with a caller's voice and

@@ -124,7 +124,10 @@ int CliTimes(int argc, char** argv) {
                        [&clock](int64_t ms) { return clock.startMs(clock.frameAt(ms)); });
     if (!guesses) {
         ScoreError error = guesses.error();
-        error.path = footagePath;
+        // What was not heard is the footage's; a file without darts is the score file's.
+        if (error.reason.id == MessageId::ImpactsNotHeard) {
+            error.path = footagePath;
+        }
         CliPrintError(error);
         return 1;
     }
