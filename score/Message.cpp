@@ -365,6 +365,16 @@ const char* EnglishTemplate(MessageId id) {
         return "has no dart, so no leg to make a chapter of";
     case MessageId::OutputNotWritten:
         return "the output could not be written: %1";
+    case MessageId::FootageNoSound:
+        return "the footage has no sound, so the darts cannot be heard in it";
+    case MessageId::ImpactsNotHeard:
+        return "the darts cannot be told from the noise in the footage's sound (%1 of the %2 "
+               "darts have no clear impact); no times are proposed";
+    case MessageId::NoDartToTime:
+        return "has no dart to find a time for";
+    case MessageId::DartsHaveTimes:
+        return "%1 of its %2 darts already have times; times are found only for a file whose "
+               "darts have none, and nothing was written";
     }
     return "";
 }

@@ -189,6 +189,13 @@ enum class MessageId {
     EventsOutsideFootage, // %1 events without a clip, %2 events, %3 the footage's length
     NoLegForChapters,     // -
     OutputNotWritten,     // %1 system reason
+
+    // Why the darts' times could not be found from the footage's sound; the footage or the
+    // score file is the error's path.
+    FootageNoSound,  // -
+    ImpactsNotHeard, // %1 darts without a clear impact, %2 darts
+    NoDartToTime,    // -
+    DartsHaveTimes,  // %1 darts that have a time, %2 darts
 };
 
 struct Message {

@@ -13,7 +13,7 @@ packages=(
     ffmpeg desktop-file-utils appstream
     xvfb xauth xdotool groff-base file dpkg-dev shared-mime-info libglib2.0-bin
     libxml2-utils python3
-    qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium
+    qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium libaubio-dev
 )
 
 missing=()

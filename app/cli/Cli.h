@@ -32,6 +32,8 @@ int CliLive(int argc, char** argv);     // live SCORE.txt [--port N] [board opti
 int CliChapters(int argc, char** argv);
 // clips SCORE.txt FOOTAGE OUTDIR [--events K] [--before S] [--after S] [--burn] [--reel R]
 int CliClips(int argc, char** argv);
+// times SCORE.txt FOOTAGE [--offset MS] [--write]
+int CliTimes(int argc, char** argv);
 
 // Shared by the sub-commands.
 // Loads path as the program does; on failure prints the program's load-error text and, on

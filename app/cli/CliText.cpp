@@ -100,6 +100,7 @@ std::string CliHelpDetails() {
         QT_TRANSLATE_NOOP("Cli", "  check   lists what was read leniently in the score file"),
         QT_TRANSLATE_NOOP("Cli", "  stats   prints each player's figures"),
         QT_TRANSLATE_NOOP("Cli", "  burn    writes the footage with the board laid over it"),
+        QT_TRANSLATE_NOOP("Cli", "  times   finds every dart's time from the footage's sound"),
         QT_TRANSLATE_NOOP("Cli", "  S is the size against 320x240; B is picture, transparent "
                                  "or a colour #RRGGBB"),
         QT_TRANSLATE_NOOP("Cli", "  --end-card: the last 5 s show the match's figures"),

@@ -35,6 +35,7 @@ void PrintUsage(std::FILE* out = stderr) {
                "            [--crf N]\n"
                "  vorlat-cli live SCORE.txt [--port N] [--size WxH] [--theme T] [--layout L]\n"
                "            [--place P] [--lan]\n"
+               "  vorlat-cli times SCORE.txt FOOTAGE [--offset MS] [--write]\n"
                "  vorlat-cli --help | --version\n",
                out);
 }
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "live") == 0) {
         return CliLive(subArgc, subArgv);
+    }
+    if (std::strcmp(command, "times") == 0) {
+        return CliTimes(subArgc, subArgv);
     }
     PrintUsage();
     return 2;

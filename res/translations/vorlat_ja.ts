@@ -84,6 +84,10 @@
         <translation>  burn    ボードを重ねた試合映像を書き出します</translation>
     </message>
     <message>
+        <source>  times   finds every dart&apos;s time from the footage&apos;s sound</source>
+        <translation>  times   試合映像の音から各ダーツの時刻を見つけます</translation>
+    </message>
+    <message>
         <source>  --end-card: the last 5 s show the match&apos;s figures</source>
         <translation>  --end-card: 最後の5秒に試合の成績を表示します</translation>
     </message>
@@ -1406,6 +1410,22 @@ The times are saved to the score file when the last dart is reached.</source>
     <message>
         <source>the output could not be written: %1</source>
         <translation>出力を書き込めませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the footage has no sound, so the darts cannot be heard in it</source>
+        <translation>試合映像に音声がないため、ダーツの音を聞き取れません</translation>
+    </message>
+    <message>
+        <source>the darts cannot be told from the noise in the footage&apos;s sound (%1 of the %2 darts have no clear impact); no times are proposed</source>
+        <translation>試合映像の音では、ダーツの音を雑音と区別できません（%2 本のうち %1 本ははっきりした着弾音がありません）。時刻は提案しません</translation>
+    </message>
+    <message>
+        <source>has no dart to find a time for</source>
+        <translation>時刻を見つけるダーツがありません</translation>
+    </message>
+    <message>
+        <source>%1 of its %2 darts already have times; times are found only for a file whose darts have none, and nothing was written</source>
+        <translation>%2 本のダーツのうち %1 本にはすでに時刻があります。時刻を見つけるのはダーツに時刻のないファイルだけです。何も書き込んでいません</translation>
     </message>
 </context>
 <context>
