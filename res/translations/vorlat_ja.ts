@@ -103,6 +103,14 @@
         <source>after a single %1: %2</source>
         <translation>シングル%1に入ったら：%2</translation>
     </message>
+    <message>
+        <source>times lined up with the footage by one dart (%1)</source>
+        <translation>ダーツ1本で映像に時刻を合わせました（%1）</translation>
+    </message>
+    <message>
+        <source>times lined up with the footage by two darts (%1)</source>
+        <translation>ダーツ2本で映像に時刻を合わせました（%1）</translation>
+    </message>
 </context>
 <context>
     <name>ExportDialog</name>
@@ -689,6 +697,38 @@ The times are saved to the score file when the last dart is reached.</source>
     <message>
         <source>Tap refused: %1 at %2 would come before %3 at %4. Seek forward and tap again.</source>
         <translation>タップできません: %2 の %1 が %4 の %3 より前になります。先へ進めてからタップし直してください。</translation>
+    </message>
+    <message>
+        <source>Line up here</source>
+        <translation>ここで時刻を合わせる</translation>
+    </message>
+    <message>
+        <source>Times scored live: put the footage on the frame where the selected dart (or the first dart) lands, and line every time up with the footage. A second dart later in the match corrects a camera clock that runs fast or slow.</source>
+        <translation>ライブで記録した時刻: 選んだダーツ（選んでいなければ最初のダーツ）が刺さるフレームに映像を合わせ、すべての時刻を映像に合わせます。試合の後半のダーツでもう一度合わせると、カメラの時計の進み・遅れも補正します。</translation>
+    </message>
+    <message>
+        <source>Open the footage and put it on the frame where the dart lands.</source>
+        <translation>映像を開き、ダーツが刺さるフレームに合わせてください。</translation>
+    </message>
+    <message>
+        <source>The match has no dart to line up.</source>
+        <translation>時刻を合わせるダーツがありません。</translation>
+    </message>
+    <message>
+        <source>The times cannot be lined up there: check that the footage shows the dart landing, and that a second dart lies well apart from the first.</source>
+        <translation>そこでは時刻を合わせられません。映像がダーツの刺さる瞬間を映しているか、2本目のダーツが1本目から十分離れているかを確かめてください。</translation>
+    </message>
+    <message>
+        <source>Line up with footage</source>
+        <translation>映像に時刻を合わせる</translation>
+    </message>
+    <message>
+        <source>Times lined up with the footage by one dart.</source>
+        <translation>ダーツ1本で映像に時刻を合わせました。</translation>
+    </message>
+    <message>
+        <source>Times lined up with the footage by two darts.</source>
+        <translation>ダーツ2本で映像に時刻を合わせました。</translation>
     </message>
 </context>
 <context>
@@ -1697,6 +1737,10 @@ The times are saved to the score file when the last dart is reached.</source>
         <source>Saved: %1</source>
         <translation>保存しました：%1</translation>
     </message>
+    <message>
+        <source>Live board...</source>
+        <translation>ライブボード...</translation>
+    </message>
 </context>
 <context>
     <name>ScoringSession</name>
@@ -1953,6 +1997,41 @@ The times are saved to the score file when the last dart is reached.</source>
     <message>
         <source>Classic</source>
         <translation>クラシック</translation>
+    </message>
+</context>
+<context>
+    <name>LivePanel</name>
+    <message>
+        <source>Live board</source>
+        <translation>ライブボード</translation>
+    </message>
+    <message>
+        <source>Serve the live board</source>
+        <translation>ライブボードを配信する</translation>
+    </message>
+    <message>
+        <source>Let phones on this network connect</source>
+        <translation>このネットワークのスマートフォンから接続できるようにする</translation>
+    </message>
+    <message>
+        <source>Open a match file first: the live board shows the open match.</source>
+        <translation>先に試合ファイルを開いてください。ライブボードは開いている試合を表示します。</translation>
+    </message>
+    <message>
+        <source>The live board cannot listen: %1</source>
+        <translation>ライブボードを開始できません: %1</translation>
+    </message>
+    <message>
+        <source>Browser source: %1/board (%2 x %3, transparent)</source>
+        <translation>ブラウザソース: %1/board（%2 x %3、透過）</translation>
+    </message>
+    <message>
+        <source>Phone: %1  Code: %2</source>
+        <translation>スマートフォン: %1　コード: %2</translation>
+    </message>
+    <message>
+        <source>Only this computer can open the pages; let phones on this network connect to score from a phone.</source>
+        <translation>ページを開けるのはこのコンピューターだけです。スマートフォンで入力するには、このネットワークからの接続を許可してください。</translation>
     </message>
 </context>
 </TS>
