@@ -101,8 +101,8 @@ public:
     // footage by (score/LineUp.h); empty when not given.
     std::string liveStart;
     std::string lineUp;
-    int32_t legsToWin = 1;  // first to this many legs (of a set, when setsToWin > 0)
-    int32_t setsToWin = 0;  // 0: no sets
+    int32_t legsToWin = 1; // first to this many legs (of a set, when setsToWin > 0)
+    int32_t setsToWin = 0; // 0: no sets
     int32_t firstThrower = 1;
     OutRule out = OutRule::Open;
     bool isMatch = false; // LEGS or SETS given, or more than one leg in the file

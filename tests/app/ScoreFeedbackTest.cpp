@@ -7,9 +7,9 @@
 #include "ShortMatch.h"
 #include "TestSupport.h"
 #include "app/Language.h"
-#include "engine/ScoreWatcher.h"
 #include "app/Texts.h"
 #include "app/WarningsPanel.h"
+#include "engine/ScoreWatcher.h"
 #include "score/Loader.h"
 
 #include <QCoreApplication>
