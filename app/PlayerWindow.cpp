@@ -433,12 +433,12 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // The key's own moment is what a tap is about.
     const int64_t pressedAt = m_taps.arrived(*static_cast<QInputEvent*>(event));
-    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
     QList<QWidget*> parts;
     for (int i = 1; i < m_workspace->count(); ++i) {
         parts.append(m_workspace->widget(i));
     }
-    if (event->type() == QEvent::KeyPress &&
+    if (key != nullptr &&
         KeyReachesPlayer(*key, *widget,
                          QList<QWidget*>{&m_times->offsetField(), &m_burn->scaleField()}, parts) &&
         PerformPlayerKey(*this, *key, pressedAt)) {
