@@ -41,6 +41,10 @@ QHttpServerResponse Json(const QJsonObject& object, QHttpServerResponse::StatusC
                    status);
 }
 
+QString StateText(const QJsonObject& state) {
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
 QHttpServerResponse Refusal(const char* why, QHttpServerResponse::StatusCode status) {
     return Json(QJsonObject{{"error", QString::fromLatin1(why)}}, status);
 }
@@ -216,8 +220,7 @@ QHttpServerResponse LiveServer::enter(const QHttpServerRequest& request) {
             return Refusal("nothing to undo", Status::Conflict);
         }
         m_document.undoStack().undo();
-        return Json(QJsonObject{{"state", QJsonDocument::fromJson(stateJson()).object()}},
-                    Status::Ok);
+        return Json(QJsonObject{{"state", state()}}, Status::Ok);
     }
     const QString token = body.value("dart").toString();
     if (token.isEmpty() || token.size() > 4) {
@@ -242,7 +245,7 @@ QHttpServerResponse LiveServer::enter(const QHttpServerRequest& request) {
                            : "the match takes no such dart now",
                        Status::Conflict);
     }
-    return Json(QJsonObject{{"state", QJsonDocument::fromJson(stateJson()).object()}}, Status::Ok);
+    return Json(QJsonObject{{"state", state()}}, Status::Ok);
 }
 
 int32_t LiveServer::liveTime() const {
@@ -294,7 +297,7 @@ void LiveServer::acceptSocket() {
                         raw->sendBinaryMessage(m_png);
                     }
                 } else if (text == QLatin1String("score")) {
-                    raw->sendTextMessage(QString::fromUtf8(stateJson()));
+                    raw->sendTextMessage(StateText(state()));
                 }
             }
         });
@@ -345,29 +348,29 @@ void LiveServer::redraw(bool force) {
 }
 
 void LiveServer::pushState() {
-    const QString state = QString::fromUtf8(stateJson());
+    const QString text = StateText(state());
     for (Listener& listener : m_listeners) {
         if (!listener.board) {
-            listener.socket->sendTextMessage(state);
+            listener.socket->sendTextMessage(text);
         }
     }
 }
 
-QByteArray LiveServer::stateJson() const {
+QJsonObject LiveServer::state() const {
     const Match& match = *m_document.match();
-    QJsonObject state;
-    state["type"] = QStringLiteral("state");
-    state["names"] =
+    QJsonObject json;
+    json["type"] = QStringLiteral("state");
+    json["names"] =
         QJsonArray{QString::fromStdString(match.names[0]), QString::fromStdString(match.names[1])};
     const Entry* last = match.count() > 0 ? &match.entries.back() : nullptr;
-    state["scores"] = last ? QJsonArray{last->score[0], last->score[1]} : QJsonArray{};
-    state["legs"] = last ? QJsonArray{last->legsWon[0], last->legsWon[1]} : QJsonArray{0, 0};
+    json["scores"] = last ? QJsonArray{last->score[0], last->score[1]} : QJsonArray{};
+    json["legs"] = last ? QJsonArray{last->legsWon[0], last->legsWon[1]} : QJsonArray{0, 0};
     if (const MatchSheet* sheet = m_document.sheet(); sheet != nullptr) {
         const MatchSheet::Next next = sheet->next();
-        state["next"] = QJsonObject{{"leg", next.leg},
-                                    {"player", next.player},
-                                    {"dart", next.dart},
-                                    {"over", next.matchOver}};
+        json["next"] = QJsonObject{{"leg", next.leg},
+                                   {"player", next.player},
+                                   {"dart", next.dart},
+                                   {"over", next.matchOver}};
     }
-    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+    return json;
 }

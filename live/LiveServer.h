@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -78,7 +79,7 @@ private:
     void acceptSocket();
     void redraw(bool force = false);
     void pushState();
-    QByteArray stateJson() const;
+    QJsonObject state() const;
     int32_t liveTime() const;
 
     MatchDocument& m_document;
